@@ -1,0 +1,34 @@
+// The options of the numbrook program.
+#pragma once
+
+#include "app/main.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct CommandLine {
+    bool help { false };
+    bool listDevices { false };
+    bool headless { false };
+    bool systemInfo { false };
+    std::string device;
+    std::optional<std::string> model;
+    std::optional<std::string> platform;
+    std::optional<std::pair<int, int>> screen;
+    std::string documentsDir;
+    std::string resourceDir;
+    std::optional<std::int64_t> epoch;
+    std::string script;  // "-" for standard input.
+    std::string shotsDir { "." };
+    Settings settings;
+};
+
+// False with a message in `error` when an option is unknown or its value is not usable.
+bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+std::string helpText();
+
+} // namespace app

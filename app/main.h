@@ -1,0 +1,52 @@
+// Start-up: from launch to the first screen. It sets the application-wide values, fills the shared context
+// and owns the modules of this launch for as long as the app runs.
+#pragma once
+
+#include "app/bank/question_store.h"
+#include "app/globals.h"
+#include "app/myapp.h"
+#include "app/utility.h"
+#include "engine/core/app.h"
+#include "engine/core/random.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+// What a build or the command line decides about a launch.
+struct Settings {
+};
+
+class Main final : public engine::AppInstance {
+public:
+    Main(engine::Runtime& runtime, const Settings& settings);
+    ~Main() override;
+
+    engine::Runtime& runtime() { return m_runtime; }
+    MyApp& myApp() { return m_myApp; }
+    Globals& globals() { return m_globals; }
+    const Utility& utility() const { return m_utility; }
+    engine::Random& random() { return m_random; }
+    const QuestionStore& store() const { return m_store; }
+
+private:
+    void startUp();
+
+    engine::Runtime& m_runtime;
+    Settings m_settings;
+    MyApp m_myApp;
+    Globals m_globals;
+    Utility m_utility;
+    engine::Random m_random;
+    QuestionStore m_store;
+};
+
+// Numbrook as the engine launches it.
+engine::AppDefinition definition(const Settings& settings);
+
+} // namespace app

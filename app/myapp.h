@@ -1,0 +1,29 @@
+// The shared application context: one record for the whole app, filled by start-up.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class AdSdk;
+}
+
+namespace app {
+
+struct MyApp {
+    // The question list most recently loaded or downloaded.
+    nlohmann::json math_query_list = nlohmann::json::array();
+    // The font of every text on the screens, and of the quiz screens' button labels.
+    std::string font;
+    std::string fontBold;
+    // The ad SDK.
+    engine::AdSdk* ads { nullptr };
+    std::string appID;
+    std::string interstitialUnitID;
+    // Shows the modal message dialog with the given message; returns at once.
+    std::function<void(const std::string& message)> ShowAlert;
+};
+
+} // namespace app

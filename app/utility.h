@@ -1,0 +1,37 @@
+// General operations that start-up and the quiz screens share: emptying a group, reading and seeding files,
+// and a diagnostic dump of the display and the device.
+#pragma once
+
+#include "engine/storage/storage.h"
+
+#include <optional>
+#include <string>
+
+namespace engine {
+class Group;
+class Runtime;
+}
+
+namespace app {
+
+class Utility {
+public:
+    explicit Utility(engine::Runtime& runtime) : m_runtime(runtime) {}
+
+    // Removes every child of the group, topmost first; the group stays, empty. Without a group, nothing happens.
+    void CleanGroup(engine::Group* group) const;
+    // The whole file as text, or nothing (silently) when it cannot be opened.
+    std::optional<std::string> jsonFile(const std::string& name,
+                                        engine::Directory dir = engine::Directory::Resource) const;
+    // Copies the shipped file into the documents directory, byte for byte, unless a copy is already there.
+    void setup_FILE(const std::string& name) const;
+    // True when the file is in the documents directory and opens for reading.
+    bool check_file_exist(const std::string& name) const;
+    // Writes the display and device diagnostics to the console.
+    void systemInfo() const;
+
+private:
+    engine::Runtime& m_runtime;
+};
+
+} // namespace app

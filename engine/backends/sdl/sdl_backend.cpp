@@ -1,0 +1,132 @@
+// SDL start-up, input translation and presenting.
+#include "engine/backends/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace engine {
+
+SdlBackend::SdlBackend(Surface surface, int width, int height, const std::string& title)
+    : m_surface(surface), m_width(width), m_height(height)
+{
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    IMG_Init(IMG_INIT_PNG);
+    if (surface == Surface::Offscreen) {
+        m_target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!m_target)
+            throw std::runtime_error(std::string("cannot make an offscreen surface: ") + SDL_GetError());
+        m_sdlRenderer = SDL_CreateSoftwareRenderer(m_target);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw std::runtime_error(std::string("no display: ") + SDL_GetError());
+        // The device screen, scaled down to fit the desktop with a margin.
+        SDL_Rect usable { 0, 0, width, height };
+        SDL_GetDisplayUsableBounds(0, &usable);
+        const double fit = std::min({ 1.0, 0.92 * usable.w / width, 0.92 * usable.h / height });
+        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    std::max(1, static_cast<int>(width * fit)), std::max(1, static_cast<int>(height * fit)),
+                                    SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!m_window)
+            throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+        m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!m_sdlRenderer)
+            m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (m_sdlRenderer)
+            SDL_RenderSetLogicalSize(m_sdlRenderer, width, height);
+        m_wakeEvent = SDL_RegisterEvents(1);
+    }
+    if (!m_sdlRenderer)
+        throw std::runtime_error(std::string("cannot make a renderer: ") + SDL_GetError());
+    m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer, m_target, m_fonts, width, height);
+}
+
+SdlBackend::~SdlBackend()
+{
+    m_renderer.reset();
+    if (m_sdlRenderer)
+        SDL_DestroyRenderer(m_sdlRenderer);
+    if (m_target)
+        SDL_FreeSurface(m_target);
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool SdlBackend::pollInput(PointerEvent& out)
+{
+    if (m_surface == Surface::Offscreen)
+        return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            m_quit = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;
+            m_mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
+            out = { m_mouseDown ? TouchPhase::Began : TouchPhase::Ended, 0,
+                    { static_cast<double>(e.button.x), static_cast<double>(e.button.y) } };
+            return true;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown)
+                break;
+            out = { TouchPhase::Moved, 0, { static_cast<double>(e.motion.x), static_cast<double>(e.motion.y) } };
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                     : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                              : TouchPhase::Moved;
+            // Finger ids start above the mouse's 0.
+            out = { phase, 1 + static_cast<int>(e.tfinger.fingerId & 0xFFFF),
+                    { e.tfinger.x * m_width, e.tfinger.y * m_height } };
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void SdlBackend::waitInput(Milliseconds timeout)
+{
+    if (m_surface == Surface::Offscreen) {
+        SDL_Delay(static_cast<Uint32>(std::clamp<Milliseconds>(timeout, 0, 50)));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<Milliseconds>(timeout, 0, 1000)));
+}
+
+void SdlBackend::wake()
+{
+    if (m_wakeEvent == 0 || m_wakeEvent == static_cast<std::uint32_t>(-1))
+        return;
+    SDL_Event e {};
+    e.type = m_wakeEvent;
+    SDL_PushEvent(&e);
+}
+
+void SdlBackend::present()
+{
+    if (m_window)
+        SDL_RenderPresent(m_sdlRenderer);
+}
+
+int SdlBackend::maxTextureSize() const
+{
+    SDL_RendererInfo info {};
+    if (SDL_GetRendererInfo(m_sdlRenderer, &info) != 0)
+        return 0;
+    return std::max(info.max_texture_width, info.max_texture_height);
+}
+
+} // namespace engine

@@ -1,0 +1,53 @@
+// The SDL platform: a desktop window scaled to fit, or an offscreen software surface for headless play.
+// Supports: mouse as one finger, multi-touch, PNG screenshots, waking from other threads.
+// Lacks: a real status bar, sound, text input.
+#pragma once
+
+#include "engine/backends/sdl/sdl_fonts.h"
+#include "engine/backends/sdl/sdl_renderer.h"
+#include "engine/backends/backend_factory.h"
+#include "engine/core/backend.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine {
+
+class SdlBackend final : public Backend {
+public:
+    // `width` × `height` is the device screen in pixels. Throws std::runtime_error when SDL cannot start.
+    SdlBackend(Surface surface, int width, int height, const std::string& title);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool pollInput(PointerEvent& out) override;
+    void waitInput(Milliseconds timeout) override;
+    void wake() override;
+    bool quitRequested() const override { return m_quit; }
+    Renderer& renderer() override { return *m_renderer; }
+    FontEngine& fonts() override { return m_fonts; }
+    void present() override;
+    int maxTextureSize() const override;
+    long textureMemoryUsed() const override { return m_renderer->textureBytes(); }
+
+private:
+    Surface m_surface;
+    int m_width;
+    int m_height;
+    SDL_Window* m_window { nullptr };
+    SDL_Surface* m_target { nullptr };
+    SDL_Renderer* m_sdlRenderer { nullptr };
+    SdlFonts m_fonts;
+    std::unique_ptr<SdlRenderer> m_renderer;
+    bool m_quit { false };
+    bool m_mouseDown { false };
+    std::uint32_t m_wakeEvent { 0 };
+};
+
+} // namespace engine

@@ -1,0 +1,233 @@
+// The SDL renderer behind the engine's drawing interface.
+#include "engine/backends/sdl/sdl_renderer.h"
+
+#include "engine/backends/sdl/sdl_fonts.h"
+#include "engine/display/text.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The outline of a rounded rectangle, clockwise from the top left corner's arc, with the same point
+// count for every radius so that an outline and its inset can be stitched into a ring.
+std::vector<SDL_FPoint> roundedOutline(double x, double y, double w, double h, double r)
+{
+    constexpr int kSteps = 8;
+    r = std::clamp(r, 0.0, std::min(w, h) / 2);
+    const double cx[4] = { x + r, x + w - r, x + w - r, x + r };
+    const double cy[4] = { y + r, y + r, y + h - r, y + h - r };
+    const double start[4] = { kPi, 1.5 * kPi, 0, 0.5 * kPi };
+    std::vector<SDL_FPoint> points;
+    for (int c = 0; c < 4; ++c) {
+        for (int i = 0; i <= kSteps; ++i) {
+            const double a = start[c] + (kPi / 2) * i / kSteps;
+            points.push_back({ static_cast<float>(cx[c] + r * std::cos(a)), static_cast<float>(cy[c] + r * std::sin(a)) });
+        }
+    }
+    return points;
+}
+
+SDL_Color sdlColor(Color c, double alpha)
+{
+    return { c.r, c.g, c.b, static_cast<Uint8>(std::lround(c.a * std::clamp(alpha, 0.0, 1.0))) };
+}
+
+void fillPolygon(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outline, SDL_Color color)
+{
+    if (outline.size() < 3 || color.a == 0)
+        return;
+    SDL_FPoint centre { 0, 0 };
+    for (const auto& p : outline) {
+        centre.x += p.x;
+        centre.y += p.y;
+    }
+    centre.x /= static_cast<float>(outline.size());
+    centre.y /= static_cast<float>(outline.size());
+    std::vector<SDL_Vertex> vertices;
+    vertices.push_back({ centre, color, { 0, 0 } });
+    for (const auto& p : outline)
+        vertices.push_back({ p, color, { 0, 0 } });
+    std::vector<int> indices;
+    const int n = static_cast<int>(outline.size());
+    for (int i = 0; i < n; ++i) {
+        indices.push_back(0);
+        indices.push_back(1 + i);
+        indices.push_back(1 + (i + 1) % n);
+    }
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+void fillRing(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outer, const std::vector<SDL_FPoint>& inner,
+              SDL_Color color)
+{
+    if (outer.size() != inner.size() || color.a == 0)
+        return;
+    std::vector<SDL_Vertex> vertices;
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        vertices.push_back({ outer[i], color, { 0, 0 } });
+        vertices.push_back({ inner[i], color, { 0, 0 } });
+    }
+    std::vector<int> indices;
+    const int n = static_cast<int>(outer.size());
+    for (int i = 0; i < n; ++i) {
+        const int a = 2 * i, b = 2 * i + 1, c = 2 * ((i + 1) % n), d = 2 * ((i + 1) % n) + 1;
+        indices.insert(indices.end(), { a, b, c, b, d, c });
+    }
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+struct TextTexture {
+    SDL_Texture* texture { nullptr };
+    int width { 0 };
+    int height { 0 };
+    ~TextTexture()
+    {
+        if (texture)
+            SDL_DestroyTexture(texture);
+    }
+};
+
+} // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, SdlFonts& fonts, int width, int height)
+    : m_renderer(renderer), m_target(target), m_fonts(fonts), m_width(width), m_height(height)
+{
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer()
+{
+    for (auto& entry : m_images)
+        if (entry.second)
+            SDL_DestroyTexture(entry.second);
+}
+
+void SdlRenderer::beginFrame(Color background)
+{
+    SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, 255);
+    SDL_RenderClear(m_renderer);
+}
+
+void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, Color stroke, double strokeWidth,
+                           double alpha)
+{
+    const auto outer = roundedOutline(r.x, r.y, r.width, r.height, cornerRadius);
+    if (strokeWidth > 0) {
+        const double sw = std::min(strokeWidth, std::min(r.width, r.height) / 2);
+        const auto inner = roundedOutline(r.x + sw, r.y + sw, r.width - 2 * sw, r.height - 2 * sw,
+                                          std::max(0.0, cornerRadius - sw));
+        fillPolygon(m_renderer, inner, sdlColor(fill, alpha));
+        fillRing(m_renderer, outer, inner, sdlColor(stroke, alpha));
+    } else {
+        fillPolygon(m_renderer, outer, sdlColor(fill, alpha));
+    }
+}
+
+SDL_Texture* SdlRenderer::imageTexture(const std::string& path)
+{
+    auto it = m_images.find(path);
+    if (it != m_images.end())
+        return it->second;
+    SDL_Texture* texture = nullptr;
+    if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+        texture = SDL_CreateTextureFromSurface(m_renderer, surface);
+        if (texture) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            m_textureBytes += static_cast<long>(surface->w) * surface->h * 4;
+        }
+        SDL_FreeSurface(surface);
+    }
+    m_images.emplace(path, texture);
+    return texture;
+}
+
+void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double alpha)
+{
+    SDL_Texture* texture = imageTexture(path);
+    if (!texture)
+        return;
+    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0))));
+    const SDL_FRect dst { static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                          static_cast<float>(r.height) };
+    SDL_RenderCopyF(m_renderer, texture, nullptr, &dst);
+}
+
+void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
+{
+    const TextLayout& layout = text.layout();
+    if (layout.width <= 0 || layout.height <= 0)
+        return;
+    auto cached = std::static_pointer_cast<TextTexture>(text.renderCache);
+    if (!cached || text.renderCacheVersion != text.version()) {
+        cached = std::make_shared<TextTexture>();
+        SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!canvas)
+            return;
+        SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
+        const Color c = text.style().color;
+        const SDL_Color colour { c.r, c.g, c.b, 255 };
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+            const TextLine& line = layout.lines[i];
+            const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
+            const int lineX = static_cast<int>(std::lround((layout.width - line.width) * factor));
+            const int lineTop = static_cast<int>(i) * layout.lineSkip;
+            for (const TextRun& run : line.runs) {
+                TTF_Font* font = m_fonts.font(run.face);
+                if (!font)
+                    continue;
+                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, run.utf8.c_str(), colour);
+                if (!glyphs)
+                    continue;
+                SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+                SDL_Rect dst { lineX + run.x, lineTop + layout.ascent - TTF_FontAscent(font), glyphs->w, glyphs->h };
+                SDL_BlitSurface(glyphs, nullptr, canvas, &dst);
+                SDL_FreeSurface(glyphs);
+            }
+        }
+        cached->texture = SDL_CreateTextureFromSurface(m_renderer, canvas);
+        cached->width = layout.width;
+        cached->height = layout.height;
+        SDL_FreeSurface(canvas);
+        if (!cached->texture)
+            return;
+        SDL_SetTextureBlendMode(cached->texture, SDL_BLENDMODE_BLEND);
+        text.renderCache = cached;
+        text.renderCacheVersion = text.version();
+    }
+    SDL_SetTextureAlphaMod(cached->texture, static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0) *
+                                                                           text.style().color.a / 255.0)));
+    const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
+    const SDL_FRect dst { static_cast<float>(box.x + (box.width - cached->width) * factor),
+                          static_cast<float>(box.y + (box.height - cached->height) / 2),
+                          static_cast<float>(cached->width), static_cast<float>(cached->height) };
+    SDL_RenderCopyF(m_renderer, cached->texture, nullptr, &dst);
+}
+
+bool SdlRenderer::savePng(const std::string& path)
+{
+    if (m_target)
+        return IMG_SavePNG(m_target, path.c_str()) == 0;
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot)
+        return false;
+    bool ok = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
+              IMG_SavePNG(shot, path.c_str()) == 0;
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+} // namespace engine

@@ -1,0 +1,32 @@
+// The app's console (standard output) and the engine's diagnostics (standard error), both recorded for tests.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class Echo { On, Off };
+
+class Console {
+public:
+    explicit Console(Echo echo = Echo::On);
+    // A console line of the app, written as given.
+    void print(const std::string& line);
+    // An engine diagnostic; never part of the app's console.
+    void diagnostic(const std::string& line);
+    const std::vector<std::string>& lines() const { return m_lines; }
+    const std::vector<std::string>& diagnostics() const { return m_diagnostics; }
+    // How many console lines equal `line` exactly.
+    int count(const std::string& line) const;
+    void setEcho(Echo echo) { m_echo = echo; }
+
+private:
+    Echo m_echo;
+    std::vector<std::string> m_lines;
+    std::vector<std::string> m_diagnostics;
+};
+
+} // namespace engine

@@ -1,0 +1,22 @@
+// A seedable pseudo-random generator that gives the same draws on every platform for the same seed.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed = 0) { seed_(seed); }
+    void seed(std::uint64_t value) { seed_(value); }
+    // A whole number from lo to hi inclusive, each equally likely; lo when hi < lo.
+    std::int64_t between(std::int64_t lo, std::int64_t hi);
+
+private:
+    void seed_(std::uint64_t value);
+    std::uint64_t next();
+
+    std::uint64_t m_state[4] {};
+};
+
+} // namespace engine

@@ -1,0 +1,88 @@
+// Wiring of one launch, and the pass that turns backend input into events and changes into frames.
+#include "engine/core/runtime.h"
+
+#include "engine/display/renderer.h"
+
+
+namespace engine {
+
+Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const RuntimeSetup& setup)
+    : m_backend(backend)
+    , m_console(console)
+    , m_loop(clock)
+    , m_device(setup.device)
+    , m_content(setup.device.screenWidth, setup.device.screenHeight, setup.content.width, setup.content.height)
+    , m_storage(setup.resourceDir, setup.documentsDir)
+    , m_fontLibrary(setup.device.platform)
+    , m_images(m_storage, m_content)
+    , m_tweens(m_loop, m_stage)
+    , m_input(m_stage)
+{
+    auto shaper = std::make_shared<TextShaper>(backend.fonts(), m_fontLibrary, m_storage.resourceDir(),
+                                               m_content.pixelsPerUnit());
+    m_display = std::make_unique<Display>(shaper, m_images);
+    if (backend.maxTextureSize() > 0)
+        m_device.setInfo(InfoItem::MaxTextureSize, std::to_string(backend.maxTextureSize()));
+    m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
+    m_loop.posted().setOnPosted([&backend] { backend.wake(); });
+    buildStatusBar();
+}
+
+Runtime::~Runtime()
+{
+    m_loop.posted().setOnPosted({});
+    for (std::size_t i = 0; i < kLayerCount; ++i) {
+        Group& layer = m_stage.layer(static_cast<Layer>(i));
+        while (layer.numChildren() > 0)
+            layer.remove(*layer.child(layer.numChildren() - 1));
+    }
+}
+
+void Runtime::buildStatusBar()
+{
+    // A plain bar with a clock, as a phone shows it until the app hides it.
+    const Bounds screen = m_content.visibleBounds();
+    m_statusBar = m_display->newGroup();
+    auto bar = m_display->newRect(screen.width, 20, Color::rgb(0, 0, 0, 200));
+    bar->setAnchor(0, 0);
+    bar->setPosition(screen.x, screen.y);
+    m_statusBar->insert(bar);
+    auto time = m_display->newText("9:41", kSystemFontBold, 12, Color::rgb(255, 255, 255));
+    time->setPosition(screen.x + screen.width / 2, screen.y + 10);
+    m_statusBar->insert(time);
+    m_stage.layer(Layer::System).insert(m_statusBar);
+}
+
+void Runtime::setStatusBar(StatusBar state)
+{
+    m_device.setStatusBar(state);
+    m_statusBar->setVisible(state == StatusBar::Shown);
+}
+
+void Runtime::handlePointer(const PointerEvent& event)
+{
+    m_input.handle(event);
+    m_loop.runOnce();
+}
+
+void Runtime::runOnce()
+{
+    PointerEvent event;
+    while (m_backend.pollInput(event)) {
+        event.position = m_content.toContent(event.position.x, event.position.y);
+        handlePointer(event);
+    }
+    m_loop.runOnce();
+    if (m_stage.needsRedraw()) {
+        drawFrame();
+        m_backend.present();
+    }
+}
+
+void Runtime::drawFrame()
+{
+    m_stage.draw(m_backend.renderer(), m_content, m_images);
+    m_device.setInfo(InfoItem::TextureMemoryUsed, std::to_string(m_backend.textureMemoryUsed()));
+}
+
+} // namespace engine

@@ -1,0 +1,78 @@
+// One launch of an app on a backend: the loop, the stage, input, storage, the device and the services apps use.
+#pragma once
+
+#include "engine/core/backend.h"
+#include "engine/core/console.h"
+#include "engine/core/event_loop.h"
+#include "engine/device/device.h"
+#include "engine/display/content_area.h"
+#include "engine/display/display.h"
+#include "engine/display/font_library.h"
+#include "engine/display/image_files.h"
+#include "engine/display/stage.h"
+#include "engine/display/tweens.h"
+#include "engine/input/input_router.h"
+#include "engine/storage/storage.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct RuntimeSetup {
+    DeviceProfile device;
+    Size content;  // The content area the app's display configuration chose for the device.
+    std::string resourceDir;
+    std::string documentsDir;
+};
+
+class Runtime {
+public:
+    Runtime(Backend& backend, Clock& clock, Console& console, const RuntimeSetup& setup);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Backend& backend() { return m_backend; }
+    Clock& clock() { return m_loop.clock(); }
+    EventLoop& loop() { return m_loop; }
+    Console& console() { return m_console; }
+    Stage& stage() { return m_stage; }
+    const ContentArea& content() const { return m_content; }
+    const Storage& storage() const { return m_storage; }
+    Device& device() { return m_device; }
+    const FontLibrary& fonts() const { return m_fontLibrary; }
+    const ImageFiles& images() const { return m_images; }
+    const Display& display() const { return *m_display; }
+    Tweens& tweens() { return m_tweens; }
+    InputRouter& input() { return m_input; }
+
+    // Shows or hides the stand-in of the device's status bar.
+    void setStatusBar(StatusBar state);
+
+    // Takes one pointer event in content units.
+    void handlePointer(const PointerEvent& event);
+    // Drains the backend's input, runs one loop pass and draws when something changed.
+    void runOnce();
+    // Draws a frame now, whether or not anything changed.
+    void drawFrame();
+
+private:
+    void buildStatusBar();
+
+    Backend& m_backend;
+    Console& m_console;
+    EventLoop m_loop;
+    Device m_device;
+    ContentArea m_content;
+    Storage m_storage;
+    FontLibrary m_fontLibrary;
+    ImageFiles m_images;
+    Stage m_stage;
+    std::unique_ptr<Display> m_display;
+    Tweens m_tweens;
+    InputRouter m_input;
+    GroupPtr m_statusBar;
+};
+
+} // namespace engine

@@ -1,0 +1,20 @@
+// Image properties; loading and drawing are the renderer's.
+#include "engine/display/image.h"
+
+namespace engine {
+
+void Image::setSize(double width, double height)
+{
+    m_size = { width, height };
+    markDirty();
+}
+
+Bounds Image::localBounds() const
+{
+    Bounds b = boxFor(m_size);
+    b.x += x();
+    b.y += y();
+    return b;
+}
+
+} // namespace engine

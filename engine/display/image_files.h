@@ -1,0 +1,28 @@
+// Finds the file to show for an image (its variant for this screen, falling back) and its size in pixels.
+#pragma once
+
+#include "engine/display/content_area.h"
+#include "engine/display/geometry.h"
+#include "engine/storage/storage.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class ImageFiles {
+public:
+    ImageFiles(const Storage& storage, const ContentArea& content) : m_storage(storage), m_content(content) {}
+    // The full path of the best variant that exists, or nothing when no file of that name exists.
+    std::optional<std::string> resolve(const std::string& file) const;
+    // The plain file's pixel size, which is its size in content units; nothing when it is not a readable PNG.
+    std::optional<Size> naturalSize(const std::string& file) const;
+
+private:
+    const Storage& m_storage;
+    const ContentArea& m_content;
+    mutable std::map<std::string, std::optional<std::string>> m_resolved;
+};
+
+} // namespace engine

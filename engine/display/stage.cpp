@@ -1,0 +1,169 @@
+// Walking the layers: drawing, input candidates and visits.
+#include "engine/display/stage.h"
+
+#include "engine/display/content_area.h"
+#include "engine/display/image.h"
+#include "engine/display/image_files.h"
+#include "engine/display/rect.h"
+#include "engine/display/text.h"
+
+namespace engine {
+
+namespace {
+
+class LayerGroup final : public Group {
+public:
+    static std::shared_ptr<LayerGroup> make() { return std::shared_ptr<LayerGroup>(new LayerGroup()); }
+};
+
+void drawObject(const DisplayObject& o, Point origin, double alpha, Renderer& r, const ContentArea& content,
+                const ImageFiles& images)
+{
+    if (!o.isVisible())
+        return;
+    alpha *= o.alpha();
+    if (alpha <= 0)
+        return;
+    switch (o.kind()) {
+    case Kind::Group: {
+        const auto& g = static_cast<const Group&>(o);
+        const Point inner { origin.x + g.x(), origin.y + g.y() };
+        for (const auto& c : g.children())
+            drawObject(*c, inner, alpha, r, content, images);
+        break;
+    }
+    case Kind::Rect: {
+        const auto& rect = static_cast<const Rect&>(o);
+        Bounds b = rect.localBounds();
+        b.x += origin.x;
+        b.y += origin.y;
+        const double s = content.pixelsPerUnit();
+        r.fillRect(content.toPixels(b), rect.fill(), rect.cornerRadius() * s, rect.strokeColor(), rect.strokeWidth() * s,
+                   alpha);
+        break;
+    }
+    case Kind::Image: {
+        const auto& image = static_cast<const Image&>(o);
+        Bounds b = image.localBounds();
+        b.x += origin.x;
+        b.y += origin.y;
+        if (auto path = images.resolve(image.file()))
+            r.drawImage(*path, content.toPixels(b), alpha);
+        break;
+    }
+    case Kind::Text: {
+        const auto& text = static_cast<const Text&>(o);
+        Bounds b = text.localBounds();
+        b.x += origin.x;
+        b.y += origin.y;
+        r.drawText(text, content.toPixels(b), alpha);
+        break;
+    }
+    }
+}
+
+void collect(const DisplayPtr& o, Point p, Point origin, std::vector<DisplayPtr>& out)
+{
+    if (!o->isVisible() || !o->takesInput())
+        return;
+    if (o->kind() == Kind::Group) {
+        const auto& g = static_cast<const Group&>(*o);
+        if (!g.inputEnabled())
+            return;
+        const Point inner { origin.x + g.x(), origin.y + g.y() };
+        const std::size_t before = out.size();
+        const auto& children = g.children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            collect(*it, p, inner, out);
+        if (out.size() > before)
+            out.push_back(o);
+        return;
+    }
+    Bounds b = o->localBounds();
+    b.x += origin.x;
+    b.y += origin.y;
+    if (b.contains(p))
+        out.push_back(o);
+}
+
+void visitObject(const DisplayObject& o, Layer layer, double alpha,
+                 const std::function<void(const DisplayObject&, Layer, double)>& visit)
+{
+    if (!o.isVisible())
+        return;
+    alpha *= o.alpha();
+    visit(o, layer, alpha);
+    if (o.kind() == Kind::Group)
+        for (const auto& c : static_cast<const Group&>(o).children())
+            visitObject(*c, layer, alpha, visit);
+}
+
+} // namespace
+
+const char* layerName(Layer layer)
+{
+    switch (layer) {
+    case Layer::Screens: return "screens";
+    case Layer::Overlay: return "overlay";
+    case Layer::Banner: return "banner";
+    case Layer::Dialog: return "dialog";
+    case Layer::Interstitial: return "interstitial";
+    case Layer::System: return "system";
+    }
+    return "?";
+}
+
+Stage::Stage()
+{
+    for (auto& l : m_layers) {
+        l = LayerGroup::make();
+        l->m_stage = this;
+    }
+}
+
+Stage::~Stage()
+{
+    for (auto& l : m_layers)
+        l->m_stage = nullptr;
+}
+
+void Stage::setBackground(Color color)
+{
+    if (color == m_background)
+        return;
+    m_background = color;
+    m_dirty = true;
+}
+
+void Stage::draw(Renderer& renderer, const ContentArea& content, const ImageFiles& images)
+{
+    renderer.beginFrame(m_background);
+    for (const auto& l : m_layers)
+        drawObject(*l, { 0, 0 }, 1.0, renderer, content, images);
+    renderer.endFrame();
+    m_dirty = false;
+    ++m_frames;
+}
+
+std::vector<DisplayPtr> Stage::inputCandidates(Point p) const
+{
+    std::vector<DisplayPtr> out;
+    for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it) {
+        const auto& children = (*it)->children();
+        if (!(*it)->inputEnabled() || !(*it)->isVisible())
+            continue;
+        for (auto c = children.rbegin(); c != children.rend(); ++c)
+            collect(*c, p, { 0, 0 }, out);
+    }
+    return out;
+}
+
+void Stage::forEachShown(const std::function<void(const DisplayObject&, Layer, double)>& visit) const
+{
+    for (std::size_t i = 0; i < kLayerCount; ++i)
+        for (const auto& c : m_layers[i]->children())
+            visitObject(*c, static_cast<Layer>(i), 1.0, visit);
+}
+
+} // namespace engine
+

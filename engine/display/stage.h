@@ -1,0 +1,64 @@
+// The stage: a background colour and the layers drawn over it, bottom to top.
+#pragma once
+
+#include "engine/display/group.h"
+#include "engine/display/renderer.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+class ContentArea;
+class ImageFiles;
+
+enum class Layer {
+    Screens,       // The screens' views.
+    Overlay,       // Groups that live outside every screen's view, drawn above the screens.
+    Banner,        // The ad banner.
+    Dialog,        // Modal layers and dialog windows.
+    Interstitial,  // Full-screen ads, above everything the app draws.
+    System,        // The device's own furniture (the status bar stand-in).
+};
+constexpr std::size_t kLayerCount = 6;
+const char* layerName(Layer layer);
+
+class Stage {
+public:
+    Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+    ~Stage();
+
+    Group& layer(Layer which) { return *m_layers[static_cast<std::size_t>(which)]; }
+    const Group& layer(Layer which) const { return *m_layers[static_cast<std::size_t>(which)]; }
+
+    // Shows wherever nothing is drawn.
+    void setBackground(Color color);
+    Color background() const { return m_background; }
+
+    void markDirty() { m_dirty = true; }
+    // Something changed since the last frame, or an animation is running.
+    bool needsRedraw() const { return m_dirty || m_animations > 0; }
+    // Animations keep the stage redrawing while they run.
+    void beginAnimation() { ++m_animations; }
+    void endAnimation() { if (m_animations > 0) --m_animations; }
+
+    void draw(Renderer& renderer, const ContentArea& content, const ImageFiles& images);
+    int frameCount() const { return m_frames; }
+
+    // Every shown object under `p` that takes input, topmost first; a group comes after what it holds.
+    std::vector<DisplayPtr> inputCandidates(Point p) const;
+    // Visits every shown object back to front, with the alpha it is drawn at.
+    void forEachShown(const std::function<void(const DisplayObject&, Layer, double alpha)>& visit) const;
+
+private:
+    std::array<GroupPtr, kLayerCount> m_layers;
+    Color m_background { 0, 0, 0, 255 };
+    bool m_dirty { true };
+    int m_animations { 0 };
+    int m_frames { 0 };
+};
+
+} // namespace engine

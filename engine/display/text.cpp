@@ -1,0 +1,55 @@
+// Text properties and lazy layout.
+#include "engine/display/text.h"
+
+namespace engine {
+
+void Text::setText(std::string text)
+{
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    changed();
+}
+
+void Text::setColor(Color color)
+{
+    if (color == m_style.color)
+        return;
+    m_style.color = color;
+    ++m_version;
+    markDirty();
+}
+
+void Text::changed()
+{
+    m_laidOut = false;
+    ++m_version;
+    markDirty();
+}
+
+const TextLayout& Text::layout() const
+{
+    if (!m_laidOut) {
+        m_layout = m_shaper ? m_shaper->layout(m_text, m_style) : TextLayout {};
+        m_laidOut = true;
+    }
+    return m_layout;
+}
+
+Size Text::size() const
+{
+    if (m_style.box)
+        return *m_style.box;
+    const TextLayout& l = layout();
+    return { l.width / l.pixelsPerUnit, l.height / l.pixelsPerUnit };
+}
+
+Bounds Text::localBounds() const
+{
+    Bounds b = boxFor(size());
+    b.x += x();
+    b.y += y();
+    return b;
+}
+
+} // namespace engine

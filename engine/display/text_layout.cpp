@@ -1,0 +1,162 @@
+// Line breaking and glyph fallback. SDL_ttf's own wrapping takes one font only, so lines are built here.
+#include "engine/display/text_layout.h"
+
+#include "engine/display/font_library.h"
+#include "engine/display/utf8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t'; }
+
+// Ideographs and kana break anywhere; full-width punctuation clings to what precedes it.
+bool breaksAlone(char32_t c)
+{
+    return (c >= 0x3040 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Splits a paragraph into pieces that may start a line: a word with its trailing blanks, or one ideograph.
+std::vector<std::string> breakPieces(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::string current;
+    bool inTrailingSpace = false;
+    for (const CodePoint& cp : decodeUtf8(text)) {
+        const std::string bytes = text.substr(cp.offset, cp.length);
+        if (isSpace(cp.value)) {
+            current += bytes;
+            inTrailingSpace = true;
+            continue;
+        }
+        if ((inTrailingSpace || breaksAlone(cp.value)) && !current.empty()) {
+            pieces.push_back(current);
+            current.clear();
+        }
+        current += bytes;
+        inTrailingSpace = false;
+        if (breaksAlone(cp.value)) {
+            pieces.push_back(current);
+            current.clear();
+        }
+    }
+    if (!current.empty())
+        pieces.push_back(current);
+    return pieces;
+}
+
+std::string trimRight(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.pop_back();
+    return s;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+}
+
+} // namespace
+
+TextShaper::TextShaper(FontEngine& fonts, const FontLibrary& library, std::string resourceDir, double pixelsPerUnit)
+    : m_fonts(fonts), m_library(library), m_resourceDir(std::move(resourceDir)), m_pixelsPerUnit(pixelsPerUnit)
+{
+}
+
+std::vector<FaceId> TextShaper::facesFor(const TextStyle& style) const
+{
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(style.size * m_pixelsPerUnit)));
+    std::vector<FaceId> faces;
+    for (const std::string& file : m_library.filesFor(style.font)) {
+        const FaceId f = m_fonts.face(m_resourceDir + "/" + file, pixelSize);
+        if (f != kNoFace)
+            faces.push_back(f);
+    }
+    return faces;
+}
+
+TextLine TextShaper::shapeLine(const std::string& text, const std::vector<FaceId>& faces) const
+{
+    TextLine line;
+    if (faces.empty() || text.empty())
+        return line;
+    TextRun run;
+    auto flush = [&] {
+        if (run.utf8.empty())
+            return;
+        run.x = line.width;
+        run.width = m_fonts.textWidth(run.face, run.utf8);
+        line.width += run.width;
+        line.runs.push_back(run);
+        run.utf8.clear();
+    };
+    for (const CodePoint& cp : decodeUtf8(text)) {
+        FaceId chosen = faces.front();
+        if (!isSpace(cp.value)) {
+            for (FaceId f : faces) {
+                if (m_fonts.hasGlyph(f, cp.value)) {
+                    chosen = f;
+                    break;
+                }
+            }
+        } else if (!run.utf8.empty()) {
+            chosen = run.face;  // Blanks stay in the run they follow.
+        }
+        if (chosen != run.face)
+            flush();
+        run.face = chosen;
+        run.utf8 += text.substr(cp.offset, cp.length);
+    }
+    flush();
+    return line;
+}
+
+TextLayout TextShaper::layout(const std::string& text, const TextStyle& style) const
+{
+    TextLayout out;
+    out.pixelsPerUnit = m_pixelsPerUnit;
+    const std::vector<FaceId> faces = facesFor(style);
+    if (faces.empty())
+        return out;
+    out.lineSkip = m_fonts.lineSkip(faces.front());
+    out.ascent = m_fonts.ascent(faces.front());
+    const int wrap = style.box ? static_cast<int>(std::floor(style.box->width * m_pixelsPerUnit)) : 0;
+
+    for (const std::string& paragraph : splitLines(text)) {
+        if (wrap <= 0) {
+            out.lines.push_back(shapeLine(paragraph, faces));
+            continue;
+        }
+        std::string current;
+        for (const std::string& piece : breakPieces(paragraph)) {
+            const std::string candidate = current + piece;
+            if (current.empty() || shapeLine(trimRight(candidate), faces).width <= wrap) {
+                current = candidate;
+            } else {
+                out.lines.push_back(shapeLine(trimRight(current), faces));
+                current = piece;
+            }
+        }
+        out.lines.push_back(shapeLine(paragraph.empty() ? std::string() : trimRight(current), faces));
+    }
+    for (const TextLine& l : out.lines)
+        out.width = std::max(out.width, l.width);
+    out.height = out.lineSkip * static_cast<int>(out.lines.size());
+    return out;
+}
+
+} // namespace engine

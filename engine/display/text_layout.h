@@ -1,0 +1,64 @@
+// Text laid out in lines and single-face runs, in device pixels, ready to measure or draw.
+#pragma once
+
+#include "engine/display/font_engine.h"
+#include "engine/display/geometry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+    std::string font;
+    double size { 16 };
+    Color color { 0, 0, 0, 255 };
+    std::optional<Size> box;  // Wrap width and box height, in content units.
+    TextAlign align { TextAlign::Center };
+};
+
+struct TextRun {
+    FaceId face { kNoFace };
+    std::string utf8;
+    int x { 0 };  // From the line's start, in pixels.
+    int width { 0 };
+};
+
+struct TextLine {
+    std::vector<TextRun> runs;
+    int width { 0 };
+};
+
+struct TextLayout {
+    std::vector<TextLine> lines;
+    int lineSkip { 0 };  // Pixels from one line's top to the next.
+    int ascent { 0 };    // Of the primary face: runs of other faces sit on its baseline.
+    int width { 0 };     // Widest line, in pixels.
+    int height { 0 };
+    double pixelsPerUnit { 1 };
+};
+
+class FontLibrary;
+
+// Lays out text with a font library's faces: "\n" breaks lines (blank lines stay), a box width wraps
+// between words, and each glyph comes from the first face that has it.
+class TextShaper {
+public:
+    TextShaper(FontEngine& fonts, const FontLibrary& library, std::string resourceDir, double pixelsPerUnit);
+    TextLayout layout(const std::string& text, const TextStyle& style) const;
+    double pixelsPerUnit() const { return m_pixelsPerUnit; }
+
+private:
+    std::vector<FaceId> facesFor(const TextStyle& style) const;
+    TextLine shapeLine(const std::string& text, const std::vector<FaceId>& faces) const;
+
+    FontEngine& m_fonts;
+    const FontLibrary& m_library;
+    std::string m_resourceDir;
+    double m_pixelsPerUnit;
+};
+
+} // namespace engine

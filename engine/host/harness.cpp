@@ -1,0 +1,137 @@
+// Headless launch and the pupil's actions, as the script runner and the tests take them.
+#include "engine/host/harness.h"
+
+#include "engine/backends/backend_factory.h"
+#include "engine/display/image.h"
+#include "engine/display/renderer.h"
+#include "engine/display/text.h"
+
+#include <thread>
+
+namespace engine {
+
+Harness::Harness(const AppDefinition& app, HarnessOptions options)
+    : m_clock(options.epoch), m_console(options.echo)
+{
+    m_backend = makeBackend(Surface::Offscreen, options.device.screenWidth, options.device.screenHeight, app.title);
+    RuntimeSetup setup;
+    setup.device = options.device;
+    setup.content = app.configure(Device(options.device));
+    setup.resourceDir = options.resourceDir;
+    setup.documentsDir = options.documentsDir;
+    m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
+    m_app = app.launch(*m_runtime);
+    m_runtime->loop().runOnce();
+}
+
+Harness::~Harness()
+{
+    m_app.reset();
+    m_runtime.reset();
+    m_backend.reset();
+}
+
+void Harness::advance(Milliseconds ms)
+{
+    m_runtime->loop().advance(m_clock, ms);
+}
+
+void Harness::pointer(TouchPhase phase, double x, double y)
+{
+    m_runtime->handlePointer({ phase, 0, { x, y } });
+}
+
+void Harness::down(double x, double y) { pointer(TouchPhase::Began, x, y); }
+void Harness::move(double x, double y) { pointer(TouchPhase::Moved, x, y); }
+void Harness::up(double x, double y) { pointer(TouchPhase::Ended, x, y); }
+
+void Harness::tap(double x, double y)
+{
+    down(x, y);
+    up(x, y);
+}
+
+std::optional<Bounds> Harness::findText(const std::string& text) const
+{
+    std::optional<Bounds> found;
+    m_runtime->stage().forEachShown([&](const DisplayObject& o, Layer, double) {
+        if (o.kind() == Kind::Text && static_cast<const Text&>(o).text() == text)
+            found = o.contentBounds();
+    });
+    return found;
+}
+
+std::optional<Bounds> Harness::findImage(const std::string& file) const
+{
+    std::optional<Bounds> found;
+    m_runtime->stage().forEachShown([&](const DisplayObject& o, Layer, double) {
+        if (o.kind() == Kind::Image && static_cast<const Image&>(o).file() == file)
+            found = o.contentBounds();
+    });
+    return found;
+}
+
+bool Harness::tapText(const std::string& text)
+{
+    const auto b = findText(text);
+    if (!b)
+        return false;
+    tap(b->centre().x, b->centre().y);
+    return true;
+}
+
+bool Harness::tapImage(const std::string& file)
+{
+    const auto b = findImage(file);
+    if (!b)
+        return false;
+    tap(b->centre().x, b->centre().y);
+    return true;
+}
+
+std::vector<nlohmann::json> Harness::dump() const
+{
+    static const char* const kinds[] = { "group", "image", "text", "rect" };
+    std::vector<nlohmann::json> out;
+    m_runtime->stage().forEachShown([&](const DisplayObject& o, Layer layer, double alpha) {
+        nlohmann::json j;
+        j["kind"] = kinds[static_cast<int>(o.kind())];
+        if (o.kind() == Kind::Text)
+            j["text"] = static_cast<const Text&>(o).text();
+        if (o.kind() == Kind::Image)
+            j["image"] = static_cast<const Image&>(o).file();
+        const Bounds b = o.contentBounds();
+        j["x"] = b.x;
+        j["y"] = b.y;
+        j["width"] = b.width;
+        j["height"] = b.height;
+        j["alpha"] = alpha;
+        j["layer"] = layerName(layer);
+        if (!o.id().empty())
+            j["id"] = o.id();
+        out.push_back(std::move(j));
+    });
+    return out;
+}
+
+bool Harness::shot(const std::string& path)
+{
+    m_runtime->drawFrame();
+    return m_backend->renderer().savePng(path);
+}
+
+bool Harness::settle(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    EventLoop& loop = m_runtime->loop();
+    for (;;) {
+        loop.runOnce();
+        if (loop.backgroundWork() == 0 && loop.posted().empty())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,72 @@
+// Headless play: an app on an offscreen surface and a manual clock, driven by taps and waits.
+// The command line's --headless mode and the tests use this same class.
+#pragma once
+
+#include "engine/core/app.h"
+#include "engine/core/clock.h"
+#include "engine/core/console.h"
+#include "engine/core/runtime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct HarnessOptions {
+    DeviceProfile device;
+    std::string resourceDir;
+    std::string documentsDir;
+    std::int64_t epoch { 0 };
+    Echo echo { Echo::Off };
+};
+
+class Harness {
+public:
+    // Launches the app: its display configuration, then its start-up.
+    Harness(const AppDefinition& app, HarnessOptions options);
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    Runtime& runtime() { return *m_runtime; }
+    Console& console() { return m_console; }
+    ManualClock& clock() { return m_clock; }
+    AppInstance* app() { return m_app.get(); }
+
+    // Moves the manual clock on, firing every timer at its moment.
+    void advance(Milliseconds ms);
+    // Content coordinates.
+    void down(double x, double y);
+    void move(double x, double y);
+    void up(double x, double y);
+    void tap(double x, double y);
+    // Taps the centre of the topmost shown text showing exactly `text`; false when there is none.
+    bool tapText(const std::string& text);
+    // Taps the centre of the topmost shown image of that resource file; false when there is none.
+    bool tapImage(const std::string& file);
+    std::optional<Bounds> findText(const std::string& text) const;
+    std::optional<Bounds> findImage(const std::string& file) const;
+    bool showsText(const std::string& text) const { return findText(text).has_value(); }
+    // Every shown object: kind, text or image, x, y (top left), width, height, alpha, layer and id.
+    std::vector<nlohmann::json> dump() const;
+    // Draws a frame and saves the device screen.
+    bool shot(const std::string& path);
+    // Waits, in real time and for at most `limit`, until no background work is pending and all it posted has run.
+    bool settle(std::chrono::milliseconds limit);
+
+private:
+    void pointer(TouchPhase phase, double x, double y);
+
+    ManualClock m_clock;
+    Console m_console;
+    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<Runtime> m_runtime;
+    std::unique_ptr<AppInstance> m_app;
+};
+
+} // namespace engine

@@ -1,0 +1,22 @@
+// Plays a headless script, one command a line:
+//   wait MS | tap X Y | down X Y | move X Y | up X Y | tap-text "TEXT" | tap-image PATH | shot FILE.png
+//   dump | settle | quit | expect-text "TEXT" | expect-no-text "TEXT" | expect-console "LINE"
+// Blank lines and lines starting with # are skipped. TEXT is a JSON string, escapes allowed.
+#pragma once
+
+#include "engine/host/harness.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace engine {
+
+struct ScriptOptions {
+    std::string shotsDir { "." };  // Where relative screenshot names go.
+};
+
+// 0 when the script ran to its end or to quit; 1 when an expectation failed; 2 for a bad line.
+// Errors name the line number on `err`; dump writes to `out`.
+int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostream& err, const ScriptOptions& options);
+
+} // namespace engine

@@ -1,0 +1,24 @@
+// Runs an app in a desktop window on the real clock until the window closes.
+#pragma once
+
+#include "engine/core/app.h"
+#include "engine/core/console.h"
+#include "engine/core/runtime.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+struct WindowOptions {
+    DeviceProfile device;
+    std::string resourceDir;
+    std::string documentsDir;
+    // Runs once right after the app's start-up.
+    std::function<void(AppInstance&)> afterLaunch;
+};
+
+// Throws std::runtime_error when no window can be opened.
+void runInWindow(const AppDefinition& app, const WindowOptions& options);
+
+} // namespace engine

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Numbrook builds with; does nothing when they are all there.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+    libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcpp-httplib-dev
+    googletest libgtest-dev libbenchmark-dev
+    librsvg2-bin fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Please install as root: ${missing[*]}" >&2; exit 1; }
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,63 @@
+// The in-process test launcher.
+#include "tests/support/test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace testing_support {
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto candidate = base / ("numbrook-test-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(candidate)) {
+            m_path = candidate.string();
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+engine::DeviceProfile profile(const std::string& name)
+{
+    auto p = engine::findDeviceProfile(name);
+    EXPECT_TRUE(p.has_value()) << "no device profile " << name;
+    return p.value_or(engine::deviceProfiles().front());
+}
+
+TestApp::TestApp(TestAppOptions options)
+{
+    if (options.documentsDir.empty()) {
+        m_ownDocuments = std::make_unique<TempDir>();
+        m_documentsDir = m_ownDocuments->path();
+    } else {
+        m_documentsDir = options.documentsDir;
+    }
+    engine::HarnessOptions h;
+    h.device = profile(options.device);
+    h.resourceDir = NUMBROOK_RESOURCE_DIR;
+    h.documentsDir = m_documentsDir;
+    h.epoch = options.epoch;
+    h.echo = engine::Echo::Off;
+    m_harness = std::make_unique<engine::Harness>(app::definition(options.settings), h);
+}
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace testing_support

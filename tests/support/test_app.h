@@ -1,0 +1,58 @@
+// Launches Numbrook in-process on the headless harness, with a fresh documents folder, for app tests.
+#pragma once
+
+#include "app/main.h"
+#include "engine/host/harness.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+// A documents folder of its own, removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+struct TestAppOptions {
+    std::string device { "iphone-640x1136" };
+    std::string documentsDir;  // Empty: a fresh temporary folder.
+    std::int64_t epoch { 1700000000 };
+    app::Settings settings;
+};
+
+class TestApp {
+public:
+    explicit TestApp(TestAppOptions options = {});
+    engine::Harness& harness() { return *m_harness; }
+    engine::Runtime& runtime() { return m_harness->runtime(); }
+    app::Main& main() { return *static_cast<app::Main*>(m_harness->app()); }
+    const std::string& documentsDir() const { return m_documentsDir; }
+
+    void advance(std::chrono::milliseconds ms) { m_harness->advance(ms.count()); }
+    bool tapText(const std::string& text) { return m_harness->tapText(text); }
+    bool tapImage(const std::string& file) { return m_harness->tapImage(file); }
+    bool showsText(const std::string& text) const { return m_harness->showsText(text); }
+    const std::vector<std::string>& console() const { return m_harness->console().lines(); }
+
+private:
+    std::unique_ptr<TempDir> m_ownDocuments;
+    std::string m_documentsDir;
+    std::unique_ptr<engine::Harness> m_harness;
+};
+
+// The device profile by name; the test fails if there is none.
+engine::DeviceProfile profile(const std::string& name);
+std::string readWhole(const std::string& path);
+
+} // namespace testing_support
