@@ -25,7 +25,9 @@ private:
 };
 
 struct TestAppOptions {
-    std::string device { "iphone-640x1136" };
+    TestAppOptions(std::string deviceName = "iphone-640x1136", std::string documents = {})
+        : device(std::move(deviceName)), documentsDir(std::move(documents)) {}
+    std::string device;
     std::string documentsDir;  // Empty: a fresh temporary folder.
     std::int64_t epoch { 1700000000 };
     app::Settings settings;

@@ -1,0 +1,102 @@
+// Headless play with a tiny app: taps reach objects, dumps describe them, scripts stop on bad lines.
+#include "engine/core/runtime.h"
+#include "engine/host/harness.h"
+#include "engine/host/script_runner.h"
+#include "tests/support/test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace engine {
+namespace {
+
+// A button-like box with a label; each tap on it counts.
+class TinyApp final : public AppInstance {
+public:
+    explicit TinyApp(Runtime& rt)
+    {
+        auto box = rt.display().newRect(100, 40, Color::rgb(80, 160, 255), 8);
+        box->setPosition(160, 200);
+        box->setId("box");
+        box->addTapListener([this, &rt](const TapEvent&) {
+            rt.console().print("tapped " + std::to_string(++taps));
+            return true;
+        });
+        rt.stage().layer(Layer::Screens).insert(box);
+        auto label = rt.display().newText("Go\nnow", "Droid Sans", 16);
+        label->setPosition(160, 200);
+        rt.stage().layer(Layer::Screens).insert(label);
+        rt.stage().setBackground(Color::rgb(255, 255, 255));
+    }
+    int taps { 0 };
+};
+
+AppDefinition tinyApp()
+{
+    return { "tiny", [](const Device&) { return Size { 320, 480 }; },
+             [](Runtime& rt) -> std::unique_ptr<AppInstance> { return std::make_unique<TinyApp>(rt); } };
+}
+
+class HarnessTest : public ::testing::Test {
+protected:
+    testing_support::TempDir documents;
+    Harness harness { tinyApp(), { testing_support::profile("iphone-640x960"), NUMBROOK_RESOURCE_DIR, documents.path(), 0,
+                                   Echo::Off } };
+};
+
+TEST_F(HarnessTest, ATapOnTheLabelReachesTheBoxBeneath)
+{
+    EXPECT_TRUE(harness.tapText("Go\nnow"));
+    EXPECT_FALSE(harness.tapText("Go"));
+    EXPECT_EQ(harness.console().lines(), (std::vector<std::string> { "tapped 1" }));
+}
+
+TEST_F(HarnessTest, DumpGivesKindTextBoxLayerAndId)
+{
+    bool sawText = false, sawBox = false;
+    for (const auto& j : harness.dump()) {
+        if (j["kind"] == "text" && j["text"] == "Go\nnow")
+            sawText = j["layer"] == "screens" && j["height"].get<double>() > 30;
+        if (j.value("id", "") == "box")
+            sawBox = j["kind"] == "rect" && j["x"] == 110.0 && j["y"] == 180.0 && j["width"] == 100.0;
+    }
+    EXPECT_TRUE(sawText);
+    EXPECT_TRUE(sawBox);
+}
+
+TEST_F(HarnessTest, ScriptsPlayLinesAndStopOnABadOneWithItsNumber)
+{
+    std::istringstream script("# a comment\n\ntap 160 200\ntap-text \"Go\\nnow\"\nexpect-console \"tapped 2\"\nwait x\ntap 0 0\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(runScript(harness, script, out, err, {}), 2);
+    EXPECT_NE(err.str().find("line 6:"), std::string::npos) << err.str();
+    EXPECT_EQ(harness.console().count("tapped 2"), 1);
+    EXPECT_EQ(harness.console().count("tapped 3"), 0) << "nothing after the bad line runs";
+}
+
+TEST_F(HarnessTest, AFailedExpectationEndsTheScriptWithOne)
+{
+    std::istringstream script("expect-text \"Go\\nnow\"\nexpect-no-text \"Go\\nnow\"\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(runScript(harness, script, out, err, {}), 1);
+    EXPECT_NE(err.str().find("line 2:"), std::string::npos);
+}
+
+TEST_F(HarnessTest, AShotIsAPngOfTheDeviceScreen)
+{
+    const std::string path = documents.path() + "/shot.png";
+    ASSERT_TRUE(harness.shot(path));
+    const std::string png = testing_support::readWhole(path);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](int at) {
+        return (unsigned(static_cast<unsigned char>(png[at])) << 24) | (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) | unsigned(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 960u);
+}
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,95 @@
+// Text layout on a fake font: line breaks, blank lines, word wrap and glyphs from the fallback face.
+#include "engine/display/font_library.h"
+#include "engine/display/text_layout.h"
+#include "engine/display/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+// Face 0 has ASCII only, face 1 (the fallback) has everything; every glyph is 10 pixels wide.
+class FakeFonts final : public FontEngine {
+public:
+    FaceId face(const std::string& path, int) override { return path.find("Fallback") != std::string::npos ? 1 : 0; }
+    bool hasGlyph(FaceId face, char32_t c) override { return face == 1 || c < 128; }
+    int textWidth(FaceId, const std::string& utf8) override { return 10 * static_cast<int>(decodeUtf8(utf8).size()); }
+    int lineSkip(FaceId) override { return 20; }
+    int ascent(FaceId) override { return 15; }
+};
+
+std::vector<std::string> lineTexts(const TextLayout& layout)
+{
+    std::vector<std::string> out;
+    for (const auto& line : layout.lines) {
+        std::string s;
+        for (const auto& run : line.runs)
+            s += run.utf8;
+        out.push_back(s);
+    }
+    return out;
+}
+
+class TextLayoutTest : public ::testing::Test {
+protected:
+    FakeFonts fonts;
+    FontLibrary library { "iOS" };
+    TextShaper shaper { fonts, library, "res", 1.0 };
+
+    TextLayout lay(const std::string& text, double boxWidth = 0)
+    {
+        TextStyle style;
+        style.font = "HelveticaNeue-Light";
+        style.size = 20;
+        if (boxWidth > 0)
+            style.box = Size { boxWidth, 100 };
+        return shaper.layout(text, style);
+    }
+};
+
+TEST_F(TextLayoutTest, LineBreaksSplitLinesAndKeepBlankOnes)
+{
+    const TextLayout l = lay(" Done! \n\nCorrect:3");
+    EXPECT_EQ(lineTexts(l), (std::vector<std::string> { " Done! ", "", "Correct:3" }));
+    EXPECT_EQ(l.height, 60);
+    EXPECT_EQ(l.width, 90);
+}
+
+TEST_F(TextLayoutTest, WrapsBetweenWordsWithinTheBoxWidth)
+{
+    const TextLayout l = lay("one two three four", 90);
+    EXPECT_EQ(lineTexts(l), (std::vector<std::string> { "one two", "three", "four" }));
+    for (const auto& line : l.lines)
+        EXPECT_LE(line.width, 90);
+}
+
+TEST_F(TextLayoutTest, AWordWiderThanTheBoxStaysWholeOnItsLine)
+{
+    EXPECT_EQ(lineTexts(lay("ab abcdefghijkl cd", 50)), (std::vector<std::string> { "ab", "abcdefghijkl", "cd" }));
+}
+
+TEST_F(TextLayoutTest, GlyphsTheFontLacksComeFromTheFallbackInRunsOfTheirOwn)
+{
+    const TextLayout l = lay("Correct\xEF\xBC\x9A" "5");  // "Correct：5", with a full-width colon.
+    ASSERT_EQ(l.lines.size(), 1u);
+    const auto& runs = l.lines[0].runs;
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].face, 0);
+    EXPECT_EQ(runs[1].face, 1);
+    EXPECT_EQ(runs[1].utf8, "\xEF\xBC\x9A");
+    EXPECT_EQ(runs[2].face, 0);
+    EXPECT_EQ(runs[2].x, 80);
+}
+
+TEST(Utf8, BrokenBytesBecomeReplacementCharacters)
+{
+    const auto cps = decodeUtf8("a\xE2\x88\x92\xFF" "b\xC3");
+    ASSERT_EQ(cps.size(), 5u);
+    EXPECT_EQ(cps[1].value, U'\u2212');
+    EXPECT_EQ(cps[2].value, U'\uFFFD');
+    EXPECT_EQ(cps[3].value, U'b');
+    EXPECT_EQ(cps[4].value, U'\uFFFD');
+}
+
+} // namespace
+} // namespace engine
