@@ -1,0 +1,235 @@
+// The quiz rules. Everything runs on the event thread, so the state needs no lock.
+#include "app/screens/quiz.h"
+
+#include "app/main.h"
+#include "engine/core/runtime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+using nlohmann::json;
+
+const char* const kChoiceFields[4] = { "choicea", "choiceb", "choicec", "choiced" };
+const char* const kChoiceLetters[4] = { "A:", "B:", "C:", "D:" };
+
+// A list the quiz can play: at least one record, and nothing in it that is not a record.
+bool isQuestionList(const std::optional<json>& value)
+{
+    return value && value->is_array() && !value->empty()
+           && std::all_of(value->begin(), value->end(), [](const json& r) { return r.is_object(); });
+}
+
+bool isAnswered(const json& record)
+{
+    const auto mark = record.find("answered");
+    return mark != record.end() && *mark == 1;
+}
+
+} // namespace
+
+Quiz::Quiz(const QuizMode& mode, Main& main, QuizView& view) : m_mode(mode), m_main(main), m_view(view) {}
+
+Quiz::~Quiz()
+{
+    // The timer's callback points at this quiz.
+    stopClock();
+}
+
+json Quiz::loadQuestions()
+{
+    std::optional<json> list = m_main.store().load();
+    if (!isQuestionList(list)) {
+        // Seeding normally prevents this; the pupil still gets the questions that came with the app.
+        m_main.runtime().console().print("question file unusable, using the shipped questions");
+        list = m_main.store().loadShipped();
+    }
+    if (!isQuestionList(list))
+        return json::array();
+    // Every quiz begins with nothing answered, whatever the file carries.
+    for (json& record : *list)
+        record.erase("answered");
+    return std::move(*list);
+}
+
+void Quiz::fn_game()
+{
+    stopClock();
+    m_questions = loadQuestions();
+    m_rightCount = 0;
+    m_wrongCount = 0;
+    m_queryNo = 0;
+    m_ttlCount = 0;
+    if (m_mode.clock == QuizClock::Countdown) {
+        m_timeLeft = m_mode.clockSeconds;
+        m_view.setClockLabel(clockText(m_timeLeft));
+    }
+    shuffleTable(m_questions);
+    // A copy: a download may replace the shared list while this quiz goes on with its own.
+    m_main.myApp().math_query_list = m_questions;
+
+    if (m_questions.empty()) {
+        // Not even the shipped questions could be read: there is nothing to play.
+        end();
+        return;
+    }
+    m_stage = QuizStage::Running;
+    m_queryNo = 1;
+    m_ttlCount = 1;
+    showQuestion(m_queryNo);
+    logMove();
+
+    if (m_mode.clock == QuizClock::Countdown)
+        m_clock = m_main.runtime().loop().every(kClockPeriod, m_mode.clockSeconds, [this] { onClockTick(); });
+}
+
+bool Quiz::shuffleTable(json& table)
+{
+    if (!table.is_array()) {
+        m_main.runtime().console().print("WARNING: shuffleTable() function expects a table");
+        return false;
+    }
+    engine::Random& random = m_main.random();
+    // Positions from 1, as the draws are: j is drawn from 1 to i and may equal i.
+    for (std::int64_t i = static_cast<std::int64_t>(table.size()); i >= 2; --i) {
+        const std::int64_t j = random.between(1, i);
+        std::swap(table[static_cast<std::size_t>(i - 1)], table[static_cast<std::size_t>(j - 1)]);
+    }
+    return true;
+}
+
+void Quiz::showQuestion(int i)
+{
+    if (i < 1 || static_cast<std::size_t>(i) > m_questions.size())
+        return;
+    const json& record = m_questions[static_cast<std::size_t>(i - 1)];
+    QuestionTexts texts;
+    texts.question = fieldText(record, "question_en");
+    for (std::size_t c = 0; c < 4; ++c)
+        texts.choices[c] = kChoiceLetters[c] + fieldText(record, kChoiceFields[c]);
+    m_view.showQuestion(texts);
+}
+
+void Quiz::onNavigate(const std::string& id)
+{
+    if (m_stage == QuizStage::NotStarted)
+        return;
+    m_view.showMark(QuizMark::None);
+    m_view.cleanQuestionGroup();
+    if (m_stage == QuizStage::Ended) {
+        end();
+        return;
+    }
+
+    if (id == "P") {
+        if (m_queryNo > 1)
+            --m_queryNo;
+    } else if (id == "N") {
+        if (m_queryNo < m_mode.maxQueryNo) {
+            ++m_queryNo;
+            ++m_ttlCount;
+        }
+    }
+    logMove();
+
+    // A list shorter than the mode's count ends where it runs out, rather than on a question that is not there.
+    if (m_ttlCount > m_mode.questionCount || static_cast<std::size_t>(m_queryNo) > m_questions.size()) {
+        end();
+        return;
+    }
+    showQuestion(m_queryNo);
+}
+
+void Quiz::onAnswerTap(const std::string& letter)
+{
+    engine::Console& console = m_main.runtime().console();
+    console.print("Object tapped: " + letter);
+    if (m_stage != QuizStage::Running)
+        return;
+
+    json& record = m_questions[static_cast<std::size_t>(m_queryNo - 1)];
+    if (isAnswered(record)) {
+        console.print("question answered!");
+        return;
+    }
+    record["answered"] = 1;
+
+    // Whole text, case and all: only an exact match is right.
+    const auto answer = record.find("answer");
+    if (answer != record.end() && answer->is_string() && answer->get_ref<const std::string&>() == letter) {
+        console.print("Right");
+        m_view.showMark(QuizMark::Tick);
+        ++m_rightCount;
+        m_view.setRightCounter(std::to_string(m_rightCount));
+    } else {
+        console.print("Wrong");
+        m_view.showMark(QuizMark::Cross);
+        ++m_wrongCount;
+        m_view.setWrongCounter(std::to_string(m_wrongCount));
+        m_view.showCorrectAnswer("Answer：" + fieldText(record, "answer"));
+    }
+}
+
+void Quiz::onClockTick()
+{
+    // The timer stops itself at 0; the label never shows less.
+    if (m_timeLeft > 0)
+        --m_timeLeft;
+    m_view.setClockLabel(clockText(m_timeLeft));
+}
+
+void Quiz::stopClock()
+{
+    if (!m_clock)
+        return;
+    m_main.runtime().loop().cancel(*m_clock);
+    m_clock.reset();
+}
+
+bool Quiz::clockRunning() const
+{
+    return m_clock && m_main.runtime().loop().timers().isActive(*m_clock);
+}
+
+void Quiz::end()
+{
+    m_stage = QuizStage::Ended;
+    stopClock();
+    const MyApp& myApp = m_main.myApp();
+    if (myApp.ShowAlert)
+        myApp.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
+}
+
+void Quiz::logMove()
+{
+    m_main.runtime().console().print("query_no: " + std::to_string(m_queryNo) + ", ttl_count: "
+                                     + std::to_string(m_ttlCount) + ", right_count: "
+                                     + std::to_string(m_rightCount) + ", wrong_count: "
+                                     + std::to_string(m_wrongCount));
+}
+
+std::string Quiz::clockText(int seconds)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d", seconds / 60, seconds % 60);
+    return buffer;
+}
+
+std::string Quiz::fieldText(const json& record, const char* field)
+{
+    if (!record.is_object())
+        return {};
+    const auto value = record.find(field);
+    if (value == record.end() || value->is_null())
+        return {};
+    if (value->is_string())
+        return value->get<std::string>();
+    // Numbers print as the file wrote them: 3 as "3", 0.5 as "0.5".
+    return value->dump();
+}
+
+} // namespace app

@@ -1,0 +1,138 @@
+// Making a toggle, its faces and its touch area, and flipping it.
+#include "app/toggle.h"
+
+#include "engine/display/display.h"
+#include "engine/display/font_library.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+const ToggleColor kWhite { 255, 255, 255 };
+
+struct FaceParams {
+    const std::optional<std::string>& file;
+    const std::optional<double>& width;
+    const std::optional<double>& height;
+    const std::optional<std::string>& text;
+    ToggleColor color;
+};
+
+// A sized image when both sizes are given, else the text when there is one, else the image at its own size.
+engine::DisplayPtr makeFace(const engine::Display& display, const FaceParams& face, const std::string& font,
+                            double textSize)
+{
+    if (face.width && face.height)
+        return display.newImage(face.file.value_or(""), *face.width, *face.height);
+    if (face.text)
+        return display.newText(*face.text, font, textSize,
+                               engine::Color::rgb(face.color[0], face.color[1], face.color[2]));
+    return display.newImage(face.file.value_or(""));
+}
+
+engine::Size sizeOf(const engine::DisplayObject& object)
+{
+    const engine::Bounds b = object.localBounds();
+    return { b.width, b.height };
+}
+
+const engine::Color kClear { 0, 0, 0, 0 };
+
+} // namespace
+
+bool Toggle::isOn(const nlohmann::json& value)
+{
+    // Off only for a value whose text form is "false".
+    const bool isFalse = (value.is_boolean() && !value.get<bool>()) || (value.is_string() && value == "false");
+    return !isFalse;
+}
+
+std::shared_ptr<Toggle> Toggle::New(const engine::Display& display, std::optional<ToggleParams> params)
+{
+    if (!params)
+        throw std::invalid_argument("You must supply parameters to make a new Toggle");
+
+    std::shared_ptr<Toggle> toggle(new Toggle(std::move(*params)));
+    const ToggleParams& p = toggle->m_params;
+    toggle->m_state = isOn(p.state);
+
+    const std::string font = p.font.value_or(engine::kSystemFont);
+    const double textSize = p.textSize.value_or(engine::TextStyle {}.size);
+    const ToggleColor onColor = p.textColorOn.value_or(kWhite);
+    const ToggleColor offColor = p.textColorOff.value_or(onColor);
+    toggle->m_onFace = makeFace(display, { p.on, p.onWidth, p.onHeight, p.onText, onColor }, font, textSize);
+    toggle->m_offFace = makeFace(display, { p.off, p.offWidth, p.offHeight, p.offText, offColor }, font, textSize);
+    toggle->m_onFace->setPosition(0, 0);
+    toggle->m_offFace->setPosition(0, 0);
+
+    toggle->insert(toggle->m_onFace);
+    const bool onIsText = toggle->m_onFace->kind() == engine::Kind::Text;
+    if (!onIsText && toggle->m_offFace->kind() == engine::Kind::Text) {
+        // Texts take no touches here, so without this an off toggle of this kind could never be turned on.
+        const engine::Size size = sizeOf(*toggle->m_offFace);
+        toggle->m_offHitBox = display.newRect(size.width, size.height, kClear);
+        toggle->m_offHitBox->setPosition(0, 0);
+        toggle->insert(toggle->m_offHitBox);
+    }
+    toggle->insert(toggle->m_offFace);
+    toggle->showFaces();
+
+    Toggle* self = toggle.get();
+    auto onTouch = [self](const engine::TouchEvent& event) { return self->touch(event); };
+    if (onIsText) {
+        // Wider and flatter than the texts, and a little lower, where a finger lands on a line of text.
+        const engine::Size onSize = sizeOf(*toggle->m_onFace);
+        const engine::Size offSize = sizeOf(*toggle->m_offFace);
+        toggle->m_touchArea = display.newGroup();
+        for (const engine::Size& size : { onSize, offSize })
+            toggle->m_touchArea->insert(display.newRect(1.25 * size.width, 0.6 * size.height, kClear));
+        const double areaHeight = 0.6 * std::max(onSize.height, offSize.height);
+        toggle->m_touchArea->setPosition(0, 0.2 * areaHeight);
+        toggle->m_touchArea->addTouchListener(onTouch);
+        toggle->insert(toggle->m_touchArea);
+    } else {
+        toggle->addTouchListener(onTouch);
+    }
+    return toggle;
+}
+
+void Toggle::setState(const nlohmann::json& value, FireCallback fire)
+{
+    m_state = isOn(value);
+    showFaces();
+    if (fire == FireCallback::Yes)
+        this->fire();
+}
+
+engine::TouchResult Toggle::touch(const engine::TouchEvent& event)
+{
+    if (event.phase == engine::TouchPhase::Began) {
+        m_state = !m_state;
+        showFaces();
+        fire();
+    }
+    // The touch goes on to whatever lies beneath.
+    return engine::TouchResult::Pass;
+}
+
+void Toggle::showFaces()
+{
+    m_onFace->setVisible(m_state);
+    m_offFace->setVisible(!m_state);
+    if (m_offHitBox)
+        m_offHitBox->setVisible(!m_state);
+}
+
+void Toggle::fire()
+{
+    if (m_params.callback) {
+        // The callback may drop the last reference to the toggle.
+        auto keep = shared_from_this();
+        m_params.callback(*this);
+    }
+}
+
+} // namespace app

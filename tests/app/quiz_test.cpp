@@ -1,0 +1,524 @@
+// The quiz rules on the real app's store, generator, console and clock, drawn into a recording view.
+#include "app/screens/quiz.h"
+#include "tests/support/test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::Quiz;
+using app::QuizMark;
+using app::QuizStage;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+const std::string kExerciseEnd = " Exercise Complete！ \n\nCorrect：";
+const std::string kTestEnd = " Test Compeleted！ \n\nCorrect：";
+
+// Stands in for a quiz screen: keeps what the question group holds and what the other elements show.
+class RecordingView : public app::QuizView {
+public:
+    void showQuestion(const app::QuestionTexts& texts) override
+    {
+        ++calls;
+        shown.push_back(texts);
+        group.push_back(texts.question);
+        group.insert(group.end(), texts.choices.begin(), texts.choices.end());
+    }
+    void cleanQuestionGroup() override { ++calls; group.clear(); }
+    void showMark(QuizMark m) override { ++calls; mark = m; }
+    void setRightCounter(const std::string& text) override { ++calls; right = text; }
+    void setWrongCounter(const std::string& text) override { ++calls; wrong = text; }
+    void showCorrectAnswer(const std::string& line) override { ++calls; group.push_back(line); }
+    void setClockLabel(const std::string& text) override { ++calls; clock = text; }
+
+    // The question text on screen, or "" when the group is empty.
+    std::string question() const { return group.empty() ? "" : group.front(); }
+    bool groupHolds(const std::string& text) const
+    {
+        return std::find(group.begin(), group.end(), text) != group.end();
+    }
+
+    int calls { 0 };
+    std::vector<app::QuestionTexts> shown;
+    std::vector<std::string> group;
+    QuizMark mark { QuizMark::None };
+    std::string right { "0" };
+    std::string wrong { "0" };
+    std::string clock { "10:00" };
+};
+
+// Records "Q1" … "Qn" with answers A, B, C, D in turn.
+json makeRecords(int count)
+{
+    json list = json::array();
+    const char* letters[] = { "A", "B", "C", "D" };
+    for (int i = 1; i <= count; ++i)
+        list.push_back({ { "question_en", "Q" + std::to_string(i) },
+                         { "answer", letters[(i - 1) % 4] },
+                         { "choicea", i },
+                         { "choiceb", i + 1 },
+                         { "choicec", i + 2 },
+                         { "choiced", i + 3 } });
+    return list;
+}
+
+void writeWorkingCopy(const std::string& documentsDir, const std::string& text)
+{
+    std::ofstream(std::filesystem::path(documentsDir) / "p1maths.json", std::ios::binary) << text;
+}
+
+// One launched app with one quiz on a recording view; the end messages are collected.
+struct QuizRig {
+    explicit QuizRig(const app::QuizMode& mode, std::optional<std::string> workingCopy = std::nullopt)
+    {
+        if (workingCopy)
+            writeWorkingCopy(app.documentsDir(), *workingCopy);
+        app.main().myApp().ShowAlert = [this](const std::string& message) { alerts.push_back(message); };
+        quiz = std::make_unique<Quiz>(mode, app.main(), view);
+    }
+
+    // The answer of the question on screen, and a letter that is not it.
+    std::string answer() const { return quiz->questions()[quiz->queryNo() - 1]["answer"].get<std::string>(); }
+    std::string wrongLetter() const { return answer() == "A" ? "B" : "A"; }
+    int consoleCount(const std::string& line) { return app.runtime().console().count(line); }
+
+    testing_support::TestApp app;
+    RecordingView view;
+    std::vector<std::string> alerts;
+    std::unique_ptr<Quiz> quiz;
+};
+
+struct ModeCase {
+    const char* name;
+    const app::QuizMode& mode;
+    int count;
+    std::string endMessage;
+};
+
+std::vector<ModeCase> modeCases()
+{
+    return { { "exercise", app::exerciseMode(), 15, kExerciseEnd }, { "test", app::testMode(), 14, kTestEnd } };
+}
+
+TEST(Quiz, NextAloneShowsTheCountOfDistinctQuestionsThenTheEndMessageWithNoneRight)
+{
+    for (const ModeCase& c : modeCases()) {
+        SCOPED_TRACE(c.name);
+        QuizRig rig(c.mode, makeRecords(20).dump());
+        rig.quiz->fn_game();
+        ASSERT_EQ(rig.quiz->stage(), QuizStage::Running);
+        std::set<std::string> seen { rig.view.question() };
+        for (int press = 1; press < c.count; ++press) {
+            rig.quiz->onNavigate("N");
+            EXPECT_TRUE(rig.alerts.empty()) << "press " << press;
+            seen.insert(rig.view.question());
+        }
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.count));
+        EXPECT_EQ(seen.count(""), 0u);
+
+        rig.quiz->onNavigate("N");
+        ASSERT_EQ(rig.alerts, std::vector<std::string> { c.endMessage + "0" });
+        EXPECT_EQ(rig.quiz->stage(), QuizStage::Ended);
+        EXPECT_TRUE(rig.view.group.empty());
+        EXPECT_FALSE(rig.quiz->clockRunning());
+    }
+}
+
+TEST(Quiz, AfterTheEndEveryPressRepeatsTheMessageAndTapsChangeNothing)
+{
+    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    rig.quiz->fn_game();
+    rig.quiz->onAnswerTap(rig.answer());
+    for (int press = 0; press < 15; ++press)
+        rig.quiz->onNavigate("N");
+    ASSERT_EQ(rig.alerts.size(), 1u);
+    EXPECT_EQ(rig.alerts.back(), kExerciseEnd + "1");
+
+    for (const char* id : { "N", "P", "N" }) {
+        rig.quiz->onNavigate(id);
+        EXPECT_EQ(rig.alerts.back(), kExerciseEnd + "1") << id;
+    }
+    EXPECT_EQ(rig.alerts.size(), 4u);
+    for (const char* letter : { "A", "B", "C", "D" })
+        rig.quiz->onAnswerTap(letter);
+    EXPECT_EQ(rig.quiz->rightCount(), 1);
+    EXPECT_EQ(rig.quiz->wrongCount(), 0);
+    EXPECT_EQ(rig.view.right, "1");
+    EXPECT_EQ(rig.view.wrong, "0");
+    EXPECT_EQ(rig.view.mark, QuizMark::None);
+    EXPECT_TRUE(rig.view.group.empty());
+    EXPECT_EQ(rig.view.shown.size(), 15u);
+}
+
+TEST(Quiz, PreviousOnTheFirstQuestionRedrawsItUnmarkedWithoutCounting)
+{
+    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    rig.quiz->fn_game();
+    const std::string first = rig.view.question();
+    rig.quiz->onAnswerTap(rig.wrongLetter());
+    ASSERT_EQ(rig.view.mark, QuizMark::Cross);
+
+    rig.quiz->onNavigate("P");
+    EXPECT_EQ(rig.view.question(), first);
+    EXPECT_EQ(rig.view.group.size(), 5u) << "no correct-answer line on a redrawn question";
+    EXPECT_EQ(rig.view.mark, QuizMark::None);
+    EXPECT_EQ(rig.quiz->queryNo(), 1);
+    EXPECT_EQ(rig.quiz->ttlCount(), 1);
+    EXPECT_EQ(rig.view.shown.size(), 2u);
+}
+
+TEST(Quiz, AnswersAreScoredOnceWithMarksCountersAndTheCorrectAnswerLine)
+{
+    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    rig.quiz->fn_game();
+
+    const std::string right = rig.answer();
+    rig.quiz->onAnswerTap(right);
+    EXPECT_EQ(rig.consoleCount("Object tapped: " + right), 1);
+    EXPECT_EQ(rig.consoleCount("Right"), 1);
+    EXPECT_EQ(rig.view.mark, QuizMark::Tick);
+    EXPECT_EQ(rig.view.right, "1");
+    EXPECT_EQ(rig.view.wrong, "0");
+    EXPECT_EQ(rig.quiz->questions()[0]["answered"], 1);
+    rig.quiz->onAnswerTap(rig.wrongLetter());
+    EXPECT_EQ(rig.consoleCount("question answered!"), 1);
+    EXPECT_EQ(rig.view.mark, QuizMark::Tick);
+    EXPECT_EQ(rig.quiz->wrongCount(), 0);
+
+    rig.quiz->onNavigate("N");
+    const std::string answer = rig.answer();
+    rig.quiz->onAnswerTap(rig.wrongLetter());
+    EXPECT_EQ(rig.consoleCount("Wrong"), 1);
+    EXPECT_EQ(rig.view.mark, QuizMark::Cross);
+    EXPECT_EQ(rig.view.wrong, "1");
+    EXPECT_TRUE(rig.view.groupHolds("Answer：" + answer));
+    rig.quiz->onAnswerTap(answer);
+    EXPECT_EQ(rig.consoleCount("question answered!"), 2);
+    EXPECT_EQ(rig.view.mark, QuizMark::Cross);
+    EXPECT_EQ(rig.quiz->rightCount(), 1);
+    EXPECT_EQ(rig.quiz->wrongCount(), 1);
+
+    // Back to the first question: drawn without its tick, and still answered.
+    rig.quiz->onNavigate("P");
+    EXPECT_EQ(rig.view.mark, QuizMark::None);
+    rig.quiz->onAnswerTap(right);
+    EXPECT_EQ(rig.consoleCount("question answered!"), 3);
+    EXPECT_EQ(rig.view.mark, QuizMark::None);
+    EXPECT_EQ(rig.view.right, "1");
+}
+
+TEST(Quiz, EveryNextCountsSoStepsBackCostQuestionsAtTheEnd)
+{
+    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    rig.quiz->fn_game();
+    for (int i = 0; i < 5; ++i)
+        rig.quiz->onNavigate("N");
+    rig.quiz->onNavigate("P");
+    rig.quiz->onNavigate("P");
+    EXPECT_EQ(rig.quiz->queryNo(), 4);
+    EXPECT_EQ(rig.quiz->ttlCount(), 6);
+
+    int furthest = rig.quiz->queryNo();
+    for (int press = 1; press < 10; ++press) {
+        rig.quiz->onNavigate("N");
+        furthest = std::max(furthest, rig.quiz->queryNo());
+        ASSERT_TRUE(rig.alerts.empty()) << "press " << press;
+    }
+    EXPECT_EQ(furthest, 13);
+    rig.quiz->onNavigate("N");
+    EXPECT_EQ(rig.alerts, std::vector<std::string> { kExerciseEnd + "0" });
+}
+
+TEST(Quiz, TapsAndPressesBeforeTheStartDoNothing)
+{
+    QuizRig rig(app::testMode(), makeRecords(20).dump());
+    for (const char* letter : { "A", "B" })
+        rig.quiz->onAnswerTap(letter);
+    for (const char* id : { "N", "P" })
+        rig.quiz->onNavigate(id);
+    EXPECT_EQ(rig.view.calls, 0);
+    EXPECT_TRUE(rig.alerts.empty());
+    EXPECT_EQ(rig.quiz->stage(), QuizStage::NotStarted);
+    EXPECT_EQ(rig.quiz->ttlCount(), 0);
+    EXPECT_EQ(rig.consoleCount("question answered!"), 0);
+}
+
+TEST(Quiz, AnAnswerThatIsNotExactlyTheCapitalLetterIsNeverRight)
+{
+    json list = json::array();
+    for (const char* answer : { "a", " A", "A ", "AA" })
+        list.push_back({ { "question_en", "q" }, { "answer", answer }, { "choicea", 1 }, { "choiceb", 2 },
+                         { "choicec", 3 }, { "choiced", 4 } });
+    QuizRig rig(app::exerciseMode(), list.dump());
+    rig.quiz->fn_game();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string answer = rig.answer();
+        rig.quiz->onAnswerTap("A");
+        EXPECT_EQ(rig.view.mark, QuizMark::Cross) << "'" << answer << "'";
+        EXPECT_TRUE(rig.view.groupHolds("Answer：" + answer));
+        if (i + 1 < list.size())
+            rig.quiz->onNavigate("N");
+    }
+    EXPECT_EQ(rig.quiz->rightCount(), 0);
+    EXPECT_EQ(rig.quiz->wrongCount(), 4);
+}
+
+TEST(Quiz, ListsOfExactlyTheCountShowEveryRecord)
+{
+    for (const ModeCase& c : modeCases()) {
+        SCOPED_TRACE(c.name);
+        QuizRig rig(c.mode, makeRecords(c.count).dump());
+        rig.quiz->fn_game();
+        std::set<std::string> seen { rig.view.question() };
+        for (int press = 1; press < c.count; ++press) {
+            rig.quiz->onNavigate("N");
+            seen.insert(rig.view.question());
+        }
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.count));
+        EXPECT_TRUE(rig.alerts.empty());
+        rig.quiz->onNavigate("N");
+        EXPECT_EQ(rig.alerts, std::vector<std::string> { c.endMessage + "0" });
+    }
+}
+
+TEST(Quiz, AShortListEndsWhereItRunsOutWithTheEndMessage)
+{
+    for (const ModeCase& c : modeCases()) {
+        SCOPED_TRACE(c.name);
+        QuizRig rig(c.mode, makeRecords(5).dump());
+        rig.quiz->fn_game();
+        rig.quiz->onAnswerTap(rig.answer());
+        for (int press = 1; press < 5; ++press)
+            rig.quiz->onNavigate("N");
+        EXPECT_TRUE(rig.alerts.empty());
+        rig.quiz->onNavigate("N");
+        EXPECT_EQ(rig.alerts, std::vector<std::string> { c.endMessage + "1" });
+        EXPECT_EQ(rig.quiz->stage(), QuizStage::Ended);
+        EXPECT_FALSE(rig.quiz->clockRunning());
+        EXPECT_TRUE(rig.view.group.empty());
+        ASSERT_EQ(rig.view.shown.size(), 5u);
+        for (const auto& texts : rig.view.shown)
+            EXPECT_FALSE(texts.question.empty());
+        rig.quiz->onAnswerTap("A");
+        EXPECT_EQ(rig.quiz->rightCount() + rig.quiz->wrongCount(), 1);
+    }
+}
+
+TEST(Quiz, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuestions)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;  // Nothing: no working copy at all.
+    };
+    const Case cases[] = { { "missing", std::nullopt }, { "not JSON", "[{\"question_en\":" },
+                           { "an object", "{\"question_en\":\"Q1\"}" }, { "empty list", "[]" },
+                           { "list of numbers", "[1, 2, 3]" }, { "text", "\"p1maths\"" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuizRig rig(app::exerciseMode(), c.text.value_or(""));
+        if (!c.text)
+            std::filesystem::remove(std::filesystem::path(rig.app.documentsDir()) / "p1maths.json");
+        rig.quiz->fn_game();
+
+        const auto shipped = rig.app.main().store().loadShipped();
+        ASSERT_TRUE(shipped && shipped->is_array());
+        ASSERT_EQ(rig.quiz->questions().size(), shipped->size());
+        EXPECT_TRUE(std::is_permutation(rig.quiz->questions().begin(), rig.quiz->questions().end(),
+                                        shipped->begin()));
+        EXPECT_EQ(rig.quiz->stage(), QuizStage::Running);
+        EXPECT_FALSE(rig.view.question().empty());
+        EXPECT_EQ(rig.app.main().myApp().math_query_list, rig.quiz->questions());
+    }
+}
+
+TEST(Quiz, ChoicesShowNumbersInPlainDecimalAndMissingFieldsAsEmptyText)
+{
+    const std::string file = R"([{"choicea": 3, "choiceb": 0.5, "choicec": "7", "extra": true}])";
+    QuizRig rig(app::exerciseMode(), file);
+    rig.quiz->fn_game();
+    ASSERT_EQ(rig.view.shown.size(), 1u);
+    const app::QuestionTexts& texts = rig.view.shown.front();
+    EXPECT_EQ(texts.question, "");
+    EXPECT_EQ(texts.choices, (std::array<std::string, 4> { "A:3", "B:0.5", "C:7", "D:" }));
+
+    rig.quiz->onAnswerTap("A");
+    EXPECT_EQ(rig.view.mark, QuizMark::Cross);
+    EXPECT_TRUE(rig.view.groupHolds("Answer："));
+}
+
+TEST(Quiz, TheRunningQuizKeepsItsListAndMarksStayInMemory)
+{
+    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    rig.quiz->fn_game();
+    EXPECT_EQ(rig.app.main().myApp().math_query_list, rig.quiz->questions());
+    rig.quiz->onAnswerTap(rig.answer());
+    const json before = rig.quiz->questions();
+
+    // A download lands during the quiz.
+    const json downloaded = makeRecords(30);
+    ASSERT_TRUE(rig.app.main().store().rewrite(downloaded));
+    rig.app.main().myApp().math_query_list = downloaded;
+    rig.quiz->onNavigate("N");
+    rig.quiz->onNavigate("P");
+    EXPECT_EQ(rig.quiz->questions(), before);
+    rig.quiz->onAnswerTap(rig.answer());
+    EXPECT_EQ(rig.consoleCount("question answered!"), 1);
+
+    // The next quiz reads the new file, with nothing answered.
+    const std::string file = testing_support::readWhole(rig.app.documentsDir() + "/p1maths.json");
+    EXPECT_EQ(file.find("answered"), std::string::npos);
+    rig.quiz->fn_game();
+    EXPECT_EQ(rig.quiz->questions().size(), 30u);
+    EXPECT_EQ(rig.quiz->rightCount(), 0);
+    rig.quiz->onAnswerTap(rig.answer());
+    EXPECT_EQ(rig.quiz->rightCount(), 1);
+    EXPECT_EQ(rig.consoleCount("question answered!"), 1);
+}
+
+TEST(Quiz, ARecordMarkedAnsweredInTheFileStartsUnanswered)
+{
+    json list = makeRecords(1);
+    list[0]["answered"] = 1;
+    QuizRig rig(app::exerciseMode(), list.dump());
+    rig.quiz->fn_game();
+    rig.quiz->onAnswerTap(rig.answer());
+    EXPECT_EQ(rig.quiz->rightCount(), 1);
+    EXPECT_EQ(rig.consoleCount("question answered!"), 0);
+}
+
+TEST(Quiz, TheTestClockCountsDownFromTenMinutesAndEndsNothing)
+{
+    QuizRig rig(app::testMode(), makeRecords(20).dump());
+    rig.quiz->fn_game();
+    EXPECT_EQ(rig.view.clock, "10:00");
+    EXPECT_TRUE(rig.quiz->clockRunning());
+    rig.app.advance(999ms);
+    EXPECT_EQ(rig.view.clock, "10:00");
+    rig.app.advance(1ms);
+    EXPECT_EQ(rig.view.clock, "09:59");
+    rig.app.advance(60s);
+    EXPECT_EQ(rig.view.clock, "08:59");
+    rig.app.advance(539s);
+    EXPECT_EQ(rig.view.clock, "00:00");
+    EXPECT_EQ(rig.quiz->timeLeft(), 0);
+    EXPECT_FALSE(rig.quiz->clockRunning());
+    rig.app.advance(5s);
+    EXPECT_EQ(rig.view.clock, "00:00");
+
+    // Still playable.
+    EXPECT_EQ(rig.quiz->stage(), QuizStage::Running);
+    rig.quiz->onAnswerTap(rig.answer());
+    EXPECT_EQ(rig.view.right, "1");
+    rig.quiz->onNavigate("N");
+    EXPECT_EQ(rig.quiz->queryNo(), 2);
+    EXPECT_TRUE(rig.alerts.empty());
+}
+
+TEST(Quiz, EveryTestStartsAgainFromTenMinutes)
+{
+    QuizRig rig(app::testMode(), makeRecords(20).dump());
+    rig.quiz->fn_game();
+    rig.app.advance(150s);
+    EXPECT_EQ(rig.view.clock, "07:30");
+
+    // Left (the screen stops the clock as it hides), then visited again.
+    rig.quiz->stopClock();
+    rig.view.clock = "10:00";
+    rig.app.advance(10s);
+    EXPECT_EQ(rig.view.clock, "10:00");
+    rig.quiz->fn_game();
+    EXPECT_EQ(rig.quiz->timeLeft(), 600);
+    rig.app.advance(1s);
+    EXPECT_EQ(rig.view.clock, "09:59");
+
+    // A start without a stop in between leaves one clock, not two.
+    rig.quiz->fn_game();
+    rig.app.advance(2s);
+    EXPECT_EQ(rig.view.clock, "09:58");
+}
+
+TEST(Quiz, TheClockStopsAtTheEndAndKeepsTheTimeLeft)
+{
+    QuizRig rig(app::testMode(), makeRecords(20).dump());
+    rig.quiz->fn_game();
+    rig.app.advance(5s);
+    for (int press = 0; press < 14; ++press)
+        rig.quiz->onNavigate("N");
+    ASSERT_EQ(rig.alerts, std::vector<std::string> { kTestEnd + "0" });
+    EXPECT_FALSE(rig.quiz->clockRunning());
+    rig.app.advance(30s);
+    EXPECT_EQ(rig.view.clock, "09:55");
+    EXPECT_EQ(rig.quiz->timeLeft(), 595);
+}
+
+TEST(Quiz, TheSameSeedGivesTheSameOrderOfTheWholeList)
+{
+    auto orderFor = [](std::uint64_t seed) {
+        QuizRig rig(app::exerciseMode(), makeRecords(40).dump());
+        rig.app.main().random().seed(seed);
+        rig.quiz->fn_game();
+        return rig.quiz->questions();
+    };
+    const json first = orderFor(1700000000);
+    EXPECT_EQ(orderFor(1700000000), first);
+    EXPECT_NE(orderFor(1700000001), first);
+    const json records = makeRecords(40);
+    EXPECT_NE(first, records);
+    EXPECT_TRUE(std::is_permutation(first.begin(), first.end(), records.begin()));
+    // The shuffle reaches the records beyond those a quiz shows.
+    EXPECT_FALSE(std::equal(first.begin() + 15, first.end(), records.begin() + 15));
+}
+
+TEST(Quiz, ShuffleTableRefusesAnythingButAListAndLeavesTinyListsAsTheyAre)
+{
+    QuizRig rig(app::exerciseMode());
+    const json refused[] = { json::object({ { "a", 1 } }), json(3), json("list"), json(nullptr) };
+    for (const json& value : refused) {
+        json copy = value;
+        EXPECT_FALSE(rig.quiz->shuffleTable(copy)) << value.dump();
+        EXPECT_EQ(copy, value);
+    }
+    EXPECT_EQ(rig.consoleCount("WARNING: shuffleTable() function expects a table"), 4);
+
+    for (const json& tiny : { json::array(), json::array({ 7 }) }) {
+        json copy = tiny;
+        EXPECT_TRUE(rig.quiz->shuffleTable(copy));
+        EXPECT_EQ(copy, tiny);
+    }
+    EXPECT_EQ(rig.consoleCount("WARNING: shuffleTable() function expects a table"), 4);
+}
+
+TEST(Quiz, ShuffleTableReachesEveryOrderAboutEquallyOften)
+{
+    QuizRig rig(app::exerciseMode());
+    rig.app.main().random().seed(12345);
+    std::map<json, int> orders;
+    for (int i = 0; i < 600; ++i) {
+        json list = json::array({ 1, 2, 3 });
+        ASSERT_TRUE(rig.quiz->shuffleTable(list));
+        ++orders[list];
+    }
+    ASSERT_EQ(orders.size(), 6u);
+    for (const auto& [order, times] : orders)
+        EXPECT_GT(times, 60) << order.dump();
+}
+
+TEST(Quiz, ClockTextPadsMinutesAndSeconds)
+{
+    const std::pair<int, const char*> cases[] = { { 600, "10:00" }, { 599, "09:59" }, { 450, "07:30" },
+                                                  { 61, "01:01" }, { 9, "00:09" }, { 0, "00:00" } };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(Quiz::clockText(seconds), text) << seconds;
+}
+
+} // namespace
