@@ -48,12 +48,15 @@ std::string helpText()
          "  --script FILE|-    with --headless: play a script from FILE or standard input\n"
          "  --shots DIR        with --headless: where screenshots with relative names go (default .)\n"
          "  --epoch N          with --headless: the wall-clock time in seconds since 1970 (default: now)\n"
+         "  --ads MODE         how the desktop ad network behaves: live (default), fail (every ad fails to load),\n"
+         "                     slow (ten times slower), off (never starts)\n"
          "  --system-info      write the display and device diagnostics after start-up\n"
          "  --help             show this text\n"
          "\n"
          "Script lines: wait MS | tap X Y | down X Y | move X Y | up X Y | tap-text \"TEXT\" | tap-image PATH\n"
          "              shot FILE.png | dump | settle | quit | expect-text \"TEXT\" | expect-no-text \"TEXT\"\n"
-         "              expect-console \"LINE\"   (coordinates in content units; # starts a comment)\n";
+         "              expect-console \"LINE\" | expect-image PATH | expect-no-image PATH\n"
+         "              (coordinates in content units; # starts a comment)\n";
     return s.str();
 }
 
@@ -115,6 +118,15 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         } else if (a == "--shots") {
             if (!value(out.shotsDir))
                 return false;
+        } else if (a == "--ads") {
+            if (!value(v))
+                return false;
+            const auto mode = engine::houseAdsModeNamed(v);
+            if (!mode) {
+                error = "--ads takes live, fail, slow or off";
+                return false;
+            }
+            out.ads = *mode;
         } else if (a == "--epoch") {
             if (!value(v))
                 return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/main.h"
+#include "engine/ads/house_ads.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,7 @@ struct CommandLine {
     std::optional<std::int64_t> epoch;
     std::string script;  // "-" for standard input.
     std::string shotsDir { "." };
+    engine::HouseAdsMode ads { engine::HouseAdsMode::Live };
     Settings settings;
 };
 

@@ -91,6 +91,7 @@ int main(int argc, char** argv)
     engine::HarnessOptions options;
     options.device = deviceFor(cl);
     options.resourceDir = resourceDir(cl, argv[0]);
+    options.ads = engine::houseAds(cl.ads);
     options.documentsDir = cl.documentsDir.empty() ? engine::userDataDir("Numbrook", "numbrook") : cl.documentsDir;
     std::error_code ec;
     std::filesystem::create_directories(options.documentsDir, ec);
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
     try {
         if (cl.headless)
             return runHeadless(cl, definition, options);
-        engine::WindowOptions window { options.device, options.resourceDir, options.documentsDir, {} };
+        engine::WindowOptions window { options.device, options.resourceDir, options.documentsDir, {}, options.ads };
         if (cl.systemInfo)
             window.afterLaunch = [](engine::AppInstance& a) { static_cast<app::Main&>(a).utility().systemInfo(); };
         runInWindow(definition, window);

@@ -1,6 +1,7 @@
 // The start-up sequence, in its fixed order; later steps rely on what earlier ones set.
 #include "app/main.h"
 
+#include "app/ads/ad_settings.h"
 #include "app/config.h"
 #include "engine/core/runtime.h"
 
@@ -8,6 +9,7 @@ namespace app {
 
 Main::Main(engine::Runtime& runtime, const Settings& settings)
     : m_runtime(runtime), m_settings(settings), m_utility(runtime), m_store(m_utility, runtime.storage())
+    , m_ads(m_myApp, m_globals, m_random)
 {
     startUp();
 }
@@ -18,6 +20,9 @@ void Main::startUp()
 {
     // 1. The app takes the whole screen.
     m_runtime.setStatusBar(engine::StatusBar::Hidden);
+
+    // 2. The ad SDK's handle, before any setting is chosen.
+    m_myApp.ads = &m_runtime.ads();
 
     // 3. No questions until a quiz loads them or a download brings them.
     m_myApp.math_query_list = nlohmann::json::array();
@@ -38,12 +43,19 @@ void Main::startUp()
     const bool android = m_runtime.device().platform() == "Android";
     m_myApp.font = android ? "Droid Sans" : "HelveticaNeue-Light";
     m_myApp.fontBold = android ? "Droid Sans Bold" : "HelveticaNeue";
+    const AdSettings adSettings = adSettingsFor(m_runtime.device().platform());
+    m_myApp.appID = adSettings.appID;
+    m_globals.bannerUnitID = adSettings.bannerUnitID;
+    m_myApp.interstitialUnitID = adSettings.interstitialUnitID;
 
     // 10. The working copy of the question file exists from here on.
     m_store.seed();
 
     // 12.
     m_runtime.console().print("myApp.math_query_list:\t" + std::to_string(m_myApp.math_query_list.size()));
+
+    // 13. The SDK reports the end of its start later, through the listener, which then requests the ads.
+    m_myApp.ads->init(m_myApp.appID, engine::AdTestMode::Off, m_ads.listener());
 }
 
 engine::AppDefinition definition(const Settings& settings)

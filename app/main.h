@@ -2,6 +2,7 @@
 // and owns the modules of this launch for as long as the app runs.
 #pragma once
 
+#include "app/ads/ad_placement.h"
 #include "app/bank/question_store.h"
 #include "app/globals.h"
 #include "app/myapp.h"
@@ -33,6 +34,8 @@ public:
     const Utility& utility() const { return m_utility; }
     engine::Random& random() { return m_random; }
     const QuestionStore& store() const { return m_store; }
+    // The ad placements; the navigation buttons call ads().tryInterstitial().
+    AdPlacement& ads() { return m_ads; }
 
 private:
     void startUp();
@@ -44,6 +47,7 @@ private:
     Utility m_utility;
     engine::Random m_random;
     QuestionStore m_store;
+    AdPlacement m_ads;
 };
 
 // Numbrook as the engine launches it.

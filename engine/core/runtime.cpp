@@ -1,6 +1,7 @@
 // Wiring of one launch, and the pass that turns backend input into events and changes into frames.
 #include "engine/core/runtime.h"
 
+#include "engine/ads/house_ads.h"
 #include "engine/display/renderer.h"
 
 
@@ -26,11 +27,13 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
     buildStatusBar();
+    m_ads = setup.ads ? setup.ads(*this) : houseAds(HouseAdsMode::Live)(*this);
 }
 
 Runtime::~Runtime()
 {
     m_loop.posted().setOnPosted({});
+    m_ads.reset();
     for (std::size_t i = 0; i < kLayerCount; ++i) {
         Group& layer = m_stage.layer(static_cast<Layer>(i));
         while (layer.numChildren() > 0)

@@ -1,6 +1,7 @@
 // One launch of an app on a backend: the loop, the stage, input, storage, the device and the services apps use.
 #pragma once
 
+#include "engine/ads/ad_sdk.h"
 #include "engine/core/backend.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
@@ -24,6 +25,8 @@ struct RuntimeSetup {
     Size content;  // The content area the app's display configuration chose for the device.
     std::string resourceDir;
     std::string documentsDir;
+    // The ad network of this launch; none given: the house network, live.
+    AdSdkFactory ads;
 };
 
 class Runtime {
@@ -46,6 +49,7 @@ public:
     const Display& display() const { return *m_display; }
     Tweens& tweens() { return m_tweens; }
     InputRouter& input() { return m_input; }
+    AdSdk& ads() { return *m_ads; }
 
     // Shows or hides the stand-in of the device's status bar.
     void setStatusBar(StatusBar state);
@@ -73,6 +77,7 @@ private:
     Tweens m_tweens;
     InputRouter m_input;
     GroupPtr m_statusBar;
+    std::unique_ptr<AdSdk> m_ads;
 };
 
 } // namespace engine

@@ -23,6 +23,8 @@ struct HarnessOptions {
     std::string documentsDir;
     std::int64_t epoch { 0 };
     Echo echo { Echo::Off };
+    // The ad network; none given: the house network, live.
+    AdSdkFactory ads;
 };
 
 class Harness {

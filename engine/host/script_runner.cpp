@@ -137,6 +137,16 @@ int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostrea
                         << nlohmann::json(text).dump() << "\n";
                     return 1;
                 }
+            } else if (command == "expect-image" || command == "expect-no-image") {
+                const std::string file = rest(words);
+                if (file.empty())
+                    throw BadLine { "expects an image file" };
+                const bool shows = harness.findImage(file).has_value();
+                if (shows != (command == "expect-image")) {
+                    err << "line " << number_ << ": " << (shows ? "an image shows " : "no image shows ") << file
+                        << "\n";
+                    return 1;
+                }
             } else if (command == "expect-console") {
                 const std::string text = quoted(words);
                 if (harness.console().count(text) == 0) {

@@ -17,6 +17,7 @@ void runInWindow(const AppDefinition& app, const WindowOptions& options)
     setup.content = app.configure(Device(options.device));
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;
+    setup.ads = options.ads;
     Runtime runtime(*backend, clock, console, setup);
     auto instance = app.launch(runtime);
     if (options.afterLaunch)

@@ -16,6 +16,8 @@ struct WindowOptions {
     std::string documentsDir;
     // Runs once right after the app's start-up.
     std::function<void(AppInstance&)> afterLaunch;
+    // The ad network; none given: the house network, live.
+    AdSdkFactory ads;
 };
 
 // Throws std::runtime_error when no window can be opened.

@@ -31,6 +31,8 @@ struct TestAppOptions {
     std::string documentsDir;  // Empty: a fresh temporary folder.
     std::int64_t epoch { 1700000000 };
     app::Settings settings;
+    // The ad network; none given: the house network, live.
+    engine::AdSdkFactory ads;
 };
 
 class TestApp {
