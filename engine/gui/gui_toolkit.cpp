@@ -71,27 +71,27 @@ Rect* GuiToolkit::modalLayer(const std::string& name) const
     return it != m_open.end() ? it->second.modal.get() : nullptr;
 }
 
-bool GuiToolkit::showWindow(const WindowSpec& spec)
+bool GuiToolkit::showWindow(const WindowOptions& options)
 {
     Console& console = m_runtime.console();
-    if (isOpen(spec.name)) {
-        console.print("GUI: a window named " + spec.name + " is already open");
+    if (isOpen(options.name)) {
+        console.print("GUI: a window named " + options.name + " is already open");
         return false;
     }
-    const Theme* look = theme(spec.theme);
+    const Theme* look = theme(options.theme);
     if (!look) {
-        console.print("GUI: no theme named " + spec.theme + " is loaded, window " + spec.name + " not shown");
+        console.print("GUI: no theme named " + options.theme + " is loaded, window " + options.name + " not shown");
         return false;
     }
-    const auto width = parseWidth(spec.width, m_runtime.content().width());
-    if (!width || !(spec.scale > 0)) {
-        console.print("GUI: window " + spec.name + " has an unusable width or scale");
+    const auto width = parseWidth(options.width, m_runtime.content().width());
+    if (!width || !(options.scale > 0)) {
+        console.print("GUI: window " + options.name + " has an unusable width or scale");
         return false;
     }
 
     OpenWindow open;
     Group& layer = m_runtime.stage().layer(Layer::Dialog);
-    if (spec.modal == Modality::Modal) {
+    if (options.modal == Modality::Modal) {
         // Over the whole device screen, bands included; it takes every touch from its first moment,
         // while it is still fading in.
         const Bounds screen = m_runtime.content().visibleBounds();
@@ -104,9 +104,9 @@ bool GuiToolkit::showWindow(const WindowSpec& spec)
         layer.insert(open.modal);
         open.fade = m_runtime.tweens().fadeAlpha(open.modal, 0, kModalOpacity, kModalFade);
     }
-    open.window = buildWindow(spec, *look, *width);
+    open.window = buildWindow(options, *look, *width);
     layer.insert(open.window);
-    m_open.emplace(spec.name, std::move(open));
+    m_open.emplace(options.name, std::move(open));
     return true;
 }
 
@@ -128,12 +128,12 @@ void GuiToolkit::closeWindow(const std::string& name)
     }
 }
 
-GroupPtr GuiToolkit::buildWindow(const WindowSpec& spec, const Theme& theme, double width)
+GroupPtr GuiToolkit::buildWindow(const WindowOptions& options, const Theme& theme, double width)
 {
     const Display& display = m_runtime.display();
     const ThemeMetrics& m = theme.metrics();
     const ThemeColors& c = theme.colors();
-    const double s = spec.scale;
+    const double s = options.scale;
 
     const double margin = m.margin * s;
     const double inner = width - 2 * margin;
@@ -147,17 +147,17 @@ GroupPtr GuiToolkit::buildWindow(const WindowSpec& spec, const Theme& theme, dou
     messageStyle.color = c.message;
     messageStyle.align = TextAlign::Center;
     messageStyle.box = Size { inner, 0 };
-    const TextLayout measured = display.shaper().layout(spec.message, messageStyle);
+    const TextLayout measured = display.shaper().layout(options.message, messageStyle);
     const double messageHeight = measured.height / measured.pixelsPerUnit;
     messageStyle.box = Size { inner, messageHeight };
 
-    const bool hasButtons = !spec.buttons.empty();
+    const bool hasButtons = !options.buttons.empty();
     const double height =
         margin + bar + margin + messageHeight + (hasButtons ? buttonGap + buttonHeight : 0) + margin;
     const double top = -height / 2;
 
     auto window = display.newGroup();
-    window->setId(spec.name);
+    window->setId(options.name);
     const Bounds screen = m_runtime.content().visibleBounds();
     window->setPosition(screen.x + screen.width / 2, screen.y + screen.height / 2);
     // The body swallows its touches: only a button does anything.
@@ -181,7 +181,7 @@ GroupPtr GuiToolkit::buildWindow(const WindowSpec& spec, const Theme& theme, dou
     titleBar->setPosition(0, barY);
     window->insert(titleBar);
 
-    const std::string iconFile = theme.iconFile(spec.titleIcon);
+    const std::string iconFile = theme.iconFile(options.titleIcon);
     if (!iconFile.empty()) {
         const double icon = m.iconSize * s;
         auto image = display.newImage(iconFile, icon, icon);
@@ -190,23 +190,23 @@ GroupPtr GuiToolkit::buildWindow(const WindowSpec& spec, const Theme& theme, dou
         window->insert(image);
     }
 
-    auto title = display.newText(spec.title, theme.fonts().title, m.titleSize * s, c.titleText);
+    auto title = display.newText(options.title, theme.fonts().title, m.titleSize * s, c.titleText);
     title->setId("title");
     title->setPosition(0, barY);
     window->insert(title);
 
     const double messageTop = top + margin + bar + margin;
-    auto message = display.newText(spec.message, messageStyle);
+    auto message = display.newText(options.message, messageStyle);
     message->setId("message");
     message->setPosition(0, messageTop + messageHeight / 2);
     window->insert(message);
 
     if (hasButtons) {
-        const double n = static_cast<double>(spec.buttons.size());
+        const double n = static_cast<double>(options.buttons.size());
         const double buttonWidth = (inner - (n - 1) * margin) / n;
         const double y = messageTop + messageHeight + buttonGap + buttonHeight / 2;
-        for (std::size_t i = 0; i < spec.buttons.size(); ++i) {
-            auto button = buildButton(spec.name, spec.buttons[i], theme, s, buttonWidth, buttonHeight);
+        for (std::size_t i = 0; i < options.buttons.size(); ++i) {
+            auto button = buildButton(options.name, options.buttons[i], theme, s, buttonWidth, buttonHeight);
             button->setId("button" + std::to_string(i + 1));
             button->setPosition(-inner / 2 + buttonWidth / 2 + static_cast<double>(i) * (buttonWidth + margin), y);
             window->insert(button);

@@ -26,19 +26,19 @@ using engine::Layer;
 
 constexpr const char* kName = "WIN_ALERT1";
 
-engine::WindowSpec alert(const std::string& message, double scale = 1)
+engine::WindowOptions alert(const std::string& message, double scale = 1)
 {
-    engine::WindowSpec spec;
-    spec.name = kName;
-    spec.modal = engine::Modality::Modal;
-    spec.theme = "theme_5";
-    spec.width = "65%";
-    spec.scale = scale;
-    spec.titleIcon = 14;
-    spec.title = "Numbrook Practice";
-    spec.message = message;
-    spec.buttons = { { 15, "Okay" } };
-    return spec;
+    engine::WindowOptions options;
+    options.name = kName;
+    options.modal = engine::Modality::Modal;
+    options.theme = "theme_5";
+    options.width = "65%";
+    options.scale = scale;
+    options.titleIcon = 14;
+    options.title = "Numbrook Practice";
+    options.message = message;
+    options.buttons = { { 15, "Okay" } };
+    return options;
 }
 
 const DisplayObject* part(const Group& group, const std::string& id)
@@ -328,7 +328,7 @@ TEST_F(GuiToolkitTest, RefusalsWriteOneLineAndChangeNothing)
 
     gui().closeWindow(kName);
     h->advance(0);
-    engine::WindowSpec other = alert("Elsewhere");
+    engine::WindowOptions other = alert("Elsewhere");
     other.theme = "theme_9";
     before = consoleLines();
     EXPECT_FALSE(gui().showWindow(other));
