@@ -3,6 +3,8 @@
 
 #include "engine/ads/house_ads.h"
 #include "engine/display/renderer.h"
+#include "engine/gui/gui_toolkit.h"
+#include "engine/screens/screen_manager.h"
 
 
 namespace engine {
@@ -27,6 +29,8 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
     buildStatusBar();
+    m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
+    m_gui = std::make_unique<GuiToolkit>(*this);
     m_ads = setup.ads ? setup.ads(*this) : houseAds(HouseAdsMode::Live)(*this);
 }
 

@@ -20,6 +20,9 @@
 
 namespace engine {
 
+class GuiToolkit;
+class ScreenManager;
+
 struct RuntimeSetup {
     DeviceProfile device;
     Size content;  // The content area the app's display configuration chose for the device.
@@ -49,6 +52,8 @@ public:
     const Display& display() const { return *m_display; }
     Tweens& tweens() { return m_tweens; }
     InputRouter& input() { return m_input; }
+    ScreenManager& screens() { return *m_screens; }
+    GuiToolkit& gui() { return *m_gui; }
     AdSdk& ads() { return *m_ads; }
 
     // Shows or hides the stand-in of the device's status bar.
@@ -77,6 +82,8 @@ private:
     Tweens m_tweens;
     InputRouter m_input;
     GroupPtr m_statusBar;
+    std::unique_ptr<ScreenManager> m_screens;
+    std::unique_ptr<GuiToolkit> m_gui;
     std::unique_ptr<AdSdk> m_ads;
 };
 

@@ -5,6 +5,12 @@
 
 namespace engine {
 
+Group::~Group()
+{
+    for (auto& c : m_children)
+        c->m_parent = nullptr;
+}
+
 void Group::insert(DisplayPtr child)
 {
     insertAt(m_children.size(), std::move(child));

@@ -11,6 +11,8 @@ namespace engine {
 class Group : public DisplayObject {
 public:
     static std::shared_ptr<Group> create() { return std::shared_ptr<Group>(new Group()); }
+    // Children that outlive the group (a screen keeps a pointer into a discarded view) are left parentless.
+    ~Group() override;
     Kind kind() const override { return Kind::Group; }
 
     // Appends on top; an object that has a parent is moved here.

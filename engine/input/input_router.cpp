@@ -8,6 +8,21 @@
 
 namespace engine {
 
+namespace {
+
+// False when the object, or a group that holds it, has been closed to input since the touch began.
+bool acceptsInput(const DisplayObject& o)
+{
+    if (o.kind() == Kind::Group && !static_cast<const Group&>(o).inputEnabled())
+        return false;
+    for (const Group* g = o.parent(); g; g = g->parent())
+        if (!g->inputEnabled())
+            return false;
+    return true;
+}
+
+} // namespace
+
 void InputRouter::deliverToCandidates(const TouchEvent& base, Active* active)
 {
     for (const DisplayPtr& candidate : m_stage.inputCandidates(base.position)) {
@@ -69,6 +84,13 @@ void InputRouter::handle(const PointerEvent& event)
         if (auto focus = active.focus.lock(); focus && focus->isShown()) {
             e.target = focus.get();
             e.focused = true;
+            if (!acceptsInput(*focus)) {
+                // The holder is closed to input now (a screen that is leaving): it is told the touch
+                // was cancelled, once, and hears nothing more of it.
+                e.phase = TouchPhase::Cancelled;
+                if (!ends && it != m_touches.end())
+                    it->second.hasFocus = false;
+            }
             focus->dispatchTouch(e);
         }
     } else {

@@ -1,0 +1,84 @@
+// The GUI controls toolkit: themes loaded by name, and dialog windows drawn in them: a title bar with an
+// icon, a wrapped centred message and a row of buttons, over a dimming modal layer. showWindow returns at once.
+#pragma once
+
+#include "engine/core/clock.h"
+#include "engine/display/group.h"
+#include "engine/display/rect.h"
+#include "engine/display/tweens.h"
+#include "engine/gui/theme.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Runtime;
+
+enum class Modality { Modal, Modeless };
+
+struct WindowButton {
+    int icon { 0 };  // Number in the theme's icon set; 0 for none.
+    std::string caption;
+};
+
+struct WindowOptions {
+    std::string name;  // One open window per name.
+    Modality modal { Modality::Modal };
+    std::string theme;
+    // "65%": a share of the content width, whatever the scale; a plain number is content units.
+    std::string width { "65%" };
+    // The frame, texts, icons and buttons are drawn at this times the theme's sizes.
+    double scale { 1 };
+    int titleIcon { 0 };
+    std::string title;
+    std::string message;  // "\n" breaks a line; long lines wrap between words.
+    std::vector<WindowButton> buttons;
+};
+
+class GuiToolkit {
+public:
+    // The modal layer: black at this opacity, reached over kModalFade ms.
+    static constexpr double kModalOpacity = 0.5;
+    static constexpr Milliseconds kModalFade = 750;
+
+    explicit GuiToolkit(Runtime& runtime);
+    ~GuiToolkit();
+    GuiToolkit(const GuiToolkit&) = delete;
+    GuiToolkit& operator=(const GuiToolkit&) = delete;
+
+    // Loads `folder`/theme.json as the theme `name`; false, with one console line, when it cannot.
+    bool loadTheme(const std::string& name, const std::string& folder);
+    // Null when no theme of that name is loaded.
+    const Theme* theme(const std::string& name) const;
+
+    // Shows the window at once, centred on the screen. Refused, with one console line and nothing else
+    // changed, when a window of that name is open, the theme is not loaded or the width is unusable.
+    // A window closes itself when a touch that began on one of its buttons ends or is cancelled.
+    bool showWindow(const WindowOptions& options);
+    bool isOpen(const std::string& name) const;
+    void closeWindow(const std::string& name);
+    // The open window's group (its parts carry ids: "frame", "titleBar", "title", "message", "button1"…),
+    // or null.
+    Group* window(const std::string& name) const;
+    // The open window's modal layer, or null.
+    Rect* modalLayer(const std::string& name) const;
+
+private:
+    struct OpenWindow {
+        GroupPtr window;
+        RectPtr modal;
+        TweenId fade { 0 };
+    };
+    GroupPtr buildWindow(const WindowOptions& options, const Theme& theme, double width);
+    GroupPtr buildButton(const std::string& name, const WindowButton& button, const Theme& theme, double scale,
+                         double width, double height);
+
+    Runtime& m_runtime;
+    std::map<std::string, Theme> m_themes;
+    std::map<std::string, OpenWindow> m_open;
+};
+
+} // namespace engine

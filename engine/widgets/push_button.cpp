@@ -1,0 +1,129 @@
+// Building the two kinds of push button, and following the one touch that pressed it.
+#include "engine/widgets/push_button.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+Color darker(Color c, double factor)
+{
+    return Color::rgb(static_cast<int>(c.r * factor), static_cast<int>(c.g * factor), static_cast<int>(c.b * factor),
+                      c.a);
+}
+
+} // namespace
+
+std::shared_ptr<PushButton> PushButton::create(const Display& display, std::string id, const ImageButtonStyle& style)
+{
+    auto button = std::shared_ptr<PushButton>(new PushButton());
+    button->setId(std::move(id));
+    button->m_size = { style.width, style.height };
+    button->m_normalImage = display.newImage(style.image, style.width, style.height);
+    button->m_pressedImage = display.newImage(style.pressedImage, style.width, style.height);
+    button->m_pressedImage->setVisible(false);
+    button->insert(button->m_normalImage);
+    button->insert(button->m_pressedImage);
+    button->listen();
+    return button;
+}
+
+std::shared_ptr<PushButton> PushButton::create(const Display& display, std::string id, const ShapeButtonStyle& style)
+{
+    auto button = std::shared_ptr<PushButton>(new PushButton());
+    button->setId(std::move(id));
+    button->m_size = { style.width, style.height };
+    button->m_label = style.label;
+    button->m_fill = style.fill;
+    button->m_pressedFill = style.pressedFill;
+    button->m_labelColor = style.labelColor;
+    button->m_pressedLabelColor = style.pressedLabelColor;
+
+    const bool embossed = style.look == ButtonLook::Embossed;
+    // The raised face leaves a strip of its darker edge showing below it; pressing pushes it half way down.
+    const double edge = embossed ? std::min(3.0, style.height / 8) : 0;
+    if (embossed) {
+        auto rim = display.newRect(style.width, style.height, darker(style.fill, 0.72), style.cornerRadius);
+        button->insert(rim);
+    }
+    button->m_faceY = -edge / 2;
+    button->m_pressedFaceY = 0;
+
+    button->m_face = display.newGroup();
+    button->m_face->setPosition(0, button->m_faceY);
+    button->m_faceRect = display.newRect(style.width, style.height - edge, style.fill, style.cornerRadius);
+    if (style.strokeWidth > 0)
+        button->m_faceRect->setStroke(style.stroke, style.strokeWidth);
+    button->m_face->insert(button->m_faceRect);
+    if (embossed) {
+        auto highlight = display.newText(style.label, style.font, style.fontSize, Color::rgb(255, 255, 255, 150));
+        highlight->setPosition(0, 1);
+        button->m_face->insert(highlight);
+    }
+    button->m_labelText = display.newText(style.label, style.font, style.fontSize, style.labelColor);
+    button->m_face->insert(button->m_labelText);
+    button->insert(button->m_face);
+    button->listen();
+    return button;
+}
+
+void PushButton::listen()
+{
+    addTouchListener([this](const TouchEvent& event) { return onTouch(event); });
+}
+
+Bounds PushButton::hitBounds() const
+{
+    const Point o = contentOrigin();
+    return { o.x - m_size.width / 2, o.y - m_size.height / 2, m_size.width, m_size.height };
+}
+
+TouchResult PushButton::onTouch(const TouchEvent& event)
+{
+    if (event.phase == TouchPhase::Began) {
+        // A new press always takes over, so a press lost while the button was hidden cannot jam it.
+        m_touch = event.touchId;
+        setPressed(true);
+        return TouchResult::Claim;
+    }
+    if (!event.focused || m_touch != event.touchId)
+        return TouchResult::Pass;
+    switch (event.phase) {
+    case TouchPhase::Moved:
+        setPressed(hitBounds().contains(event.position));
+        break;
+    case TouchPhase::Ended: {
+        m_touch.reset();
+        const bool onButton = hitBounds().contains(event.position);
+        setPressed(false);
+        if (onButton && m_onRelease)
+            m_onRelease(*this);
+        break;
+    }
+    case TouchPhase::Cancelled:
+        m_touch.reset();
+        setPressed(false);
+        break;
+    case TouchPhase::Began:
+        break;
+    }
+    return TouchResult::Claim;
+}
+
+void PushButton::setPressed(bool pressed)
+{
+    if (pressed == m_pressed)
+        return;
+    m_pressed = pressed;
+    if (m_normalImage) {
+        m_normalImage->setVisible(!pressed);
+        m_pressedImage->setVisible(pressed);
+        return;
+    }
+    m_faceRect->setFill(pressed ? m_pressedFill : m_fill);
+    m_labelText->setColor(pressed ? m_pressedLabelColor : m_labelColor);
+    m_face->setPosition(0, pressed ? m_pressedFaceY : m_faceY);
+}
+
+} // namespace engine

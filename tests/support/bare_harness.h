@@ -1,0 +1,17 @@
+// A headless runtime with no app on it, for engine tests: a device profile, a content size and the
+// built resources.
+#pragma once
+
+#include "engine/host/harness.h"
+
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content);
+
+// The colour of one pixel of a PNG file; fails the test when it cannot be read.
+engine::Color pngPixel(const std::string& path, int x, int y);
+
+} // namespace testing_support
