@@ -3,7 +3,12 @@
 
 #include "app/ads/ad_settings.h"
 #include "app/config.h"
+#include "app/screens/scr_exer.h"
+#include "app/screens/scr_main.h"
+#include "app/screens/scr_test.h"
 #include "engine/core/runtime.h"
+#include "engine/gui/gui_toolkit.h"
+#include "engine/screens/screen_manager.h"
 
 namespace app {
 
@@ -14,18 +19,30 @@ Main::Main(engine::Runtime& runtime, const Settings& settings)
     startUp();
 }
 
-Main::~Main() = default;
+Main::~Main()
+{
+    // The screens hold on to this launch's modules; they go first.
+    m_runtime.screens().clear();
+}
 
 void Main::startUp()
 {
     // 1. The app takes the whole screen.
     m_runtime.setStatusBar(engine::StatusBar::Hidden);
 
-    // 2. The ad SDK's handle, before any setting is chosen.
+    // 2. The screens the app is made of, and the ad SDK's handle, before any setting is chosen.
+    engine::ScreenManager& screens = m_runtime.screens();
+    screens.registerScreen(ScrMain::kName, [this] { return std::make_unique<ScrMain>(*this); });
+    screens.registerScreen(ScrExer::kName, [this] { return ScrExer::make(*this); });
+    screens.registerScreen(ScrTest::kName, [this] { return ScrTest::make(*this); });
     m_myApp.ads = &m_runtime.ads();
 
     // 3. No questions until a quiz loads them or a download brings them.
     m_myApp.math_query_list = nlohmann::json::array();
+
+    // 4. The GUI toolkit and the message dialog's theme, loaded once for the run.
+    m_globals.GUI = &m_runtime.gui();
+    m_globals.GUI->loadTheme("theme_5", "themes/theme_5/");
 
     // 5. The content size chosen by the display configuration.
     const engine::ContentArea& content = m_runtime.content();
@@ -48,6 +65,21 @@ void Main::startUp()
     m_globals.bannerUnitID = adSettings.bannerUnitID;
     m_myApp.interstitialUnitID = adSettings.interstitialUnitID;
 
+    // 9. The message dialog; theme and scale are read at each call.
+    m_myApp.ShowAlert = [this](const std::string& message) {
+        engine::WindowOptions spec;
+        spec.name = "WIN_ALERT1";
+        spec.modal = engine::Modality::Modal;
+        spec.theme = m_globals.theme;
+        spec.width = "65%";
+        spec.scale = m_globals.GUIScale;
+        spec.titleIcon = 14;
+        spec.title = "Numbrook Practice";
+        spec.message = message;
+        spec.buttons = { engine::WindowButton { 15, "Okay" } };
+        m_globals.GUI->showWindow(spec);
+    };
+
     // 10. The working copy of the question file exists from here on.
     m_store.seed();
 
@@ -56,6 +88,9 @@ void Main::startUp()
 
     // 13. The SDK reports the end of its start later, through the listener, which then requests the ads.
     m_myApp.ads->init(m_myApp.appID, engine::AdTestMode::Off, m_ads.listener());
+
+    // 14. The main menu.
+    screens.gotoScreen(ScrMain::kName, 400);
 }
 
 engine::AppDefinition definition(const Settings& settings)

@@ -38,10 +38,12 @@ const TextLayout& Text::layout() const
 
 Size Text::size() const
 {
-    if (m_style.box)
-        return *m_style.box;
     const TextLayout& l = layout();
-    return { l.width / l.pixelsPerUnit, l.height / l.pixelsPerUnit };
+    const Size laidOut { l.width / l.pixelsPerUnit, l.height / l.pixelsPerUnit };
+    if (!m_style.box)
+        return laidOut;
+    // A box of no height grows with its lines.
+    return { m_style.box->width, m_style.box->height > 0 ? m_style.box->height : laidOut.height };
 }
 
 Bounds Text::localBounds() const

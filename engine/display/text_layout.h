@@ -16,7 +16,7 @@ struct TextStyle {
     std::string font;
     double size { 16 };
     Color color { 0, 0, 0, 255 };
-    std::optional<Size> box;  // Wrap width and box height, in content units.
+    std::optional<Size> box;  // Wrap width and box height, in content units; a height of 0 fits the lines.
     TextAlign align { TextAlign::Center };
 };
 

@@ -72,6 +72,16 @@ std::optional<Bounds> Harness::findImage(const std::string& file) const
     return found;
 }
 
+std::optional<Bounds> Harness::findId(const std::string& id) const
+{
+    std::optional<Bounds> found;
+    m_runtime->stage().forEachShown([&](const DisplayObject& o, Layer, double) {
+        if (o.id() == id)
+            found = o.contentBounds();
+    });
+    return found;
+}
+
 bool Harness::tapText(const std::string& text)
 {
     const auto b = findText(text);

@@ -53,6 +53,8 @@ public:
     bool tapImage(const std::string& file);
     std::optional<Bounds> findText(const std::string& text) const;
     std::optional<Bounds> findImage(const std::string& file) const;
+    // The topmost shown object with that id.
+    std::optional<Bounds> findId(const std::string& id) const;
     bool showsText(const std::string& text) const { return findText(text).has_value(); }
     // Every shown object: kind, text or image, x, y (top left), width, height, alpha, layer and id.
     std::vector<nlohmann::json> dump() const;

@@ -147,6 +147,25 @@ int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostrea
                         << "\n";
                     return 1;
                 }
+            } else if (command == "expect-id" || command == "expect-no-id") {
+                const std::string id = rest(words);
+                if (id.empty())
+                    throw BadLine { "expects an id" };
+                const bool shows = harness.findId(id).has_value();
+                if (shows != (command == "expect-id")) {
+                    err << "line " << number_ << ": " << (shows ? "an object shows with the id " : "nothing shows with the id ")
+                        << id << "\n";
+                    return 1;
+                }
+            } else if (command == "expect-console-count") {
+                const double wanted = number(words);
+                const std::string text = quoted(words);
+                const int seen = harness.console().count(text);
+                if (seen != static_cast<int>(wanted)) {
+                    err << "line " << number_ << ": the console showed " << nlohmann::json(text).dump() << " " << seen
+                        << " times\n";
+                    return 1;
+                }
             } else if (command == "expect-console") {
                 const std::string text = quoted(words);
                 if (harness.console().count(text) == 0) {

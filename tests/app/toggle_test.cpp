@@ -51,7 +51,8 @@ bool showsOn(const Toggle& t)
 struct ToggleRig {
     explicit ToggleRig(ToggleParams params)
     {
-        engine::Group& screens = app.runtime().stage().layer(engine::Layer::Screens);
+        // Above the menu that start-up opens, which takes no input while it fades in.
+        engine::Group& screens = app.runtime().stage().layer(engine::Layer::Dialog);
         beneath = app.runtime().display().newRect(400, 400, engine::Color::rgb(0, 0, 0, 0));
         beneath->setPosition(x, y);
         beneath->addTouchListener([this](const engine::TouchEvent& e) {

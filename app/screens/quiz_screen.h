@@ -1,0 +1,68 @@
+// A quiz screen: one question at a time over a panel, four answer boxes, counters, a tick or a cross, and
+// "Exit", "Previous" and "Next"; the test adds its countdown. The exercise and the test differ only by data.
+#pragma once
+
+#include "app/screens/quiz.h"
+#include "app/screens/quiz_mode.h"
+#include "app/screens/quiz_view.h"
+#include "engine/display/group.h"
+#include "engine/display/image.h"
+#include "engine/display/text.h"
+#include "engine/screens/screen.h"
+
+#include <array>
+#include <string>
+
+namespace app {
+
+class Main;
+
+// What tells the two quiz screens apart, besides the quiz rules of their mode.
+struct QuizScreenLook {
+    engine::Color background;
+    bool clockLabel;
+    double choiceTextSize;
+    double rowDistance;  // Between the two rows of answer boxes, centre to centre.
+};
+
+class QuizScreen final : public engine::Screen, public QuizView {
+public:
+    // The module's first load: the generator is seeded with the time and the question group is made.
+    QuizScreen(Main& main, const QuizMode& mode, const QuizScreenLook& look);
+    ~QuizScreen() override;
+
+    void create(engine::Group& view) override;
+    void didShow() override;
+    void willHide() override;
+
+    void showQuestion(const QuestionTexts& texts) override;
+    void cleanQuestionGroup() override;
+    void showMark(QuizMark mark) override;
+    void setRightCounter(const std::string& text) override;
+    void setWrongCounter(const std::string& text) override;
+    void showCorrectAnswer(const std::string& line) override;
+    void setClockLabel(const std::string& text) override;
+
+    const Quiz& quiz() const { return m_quiz; }
+
+private:
+    engine::Point boxCentre(int index) const;
+    void onRelease(const std::string& id);
+
+    Main& m_main;
+    const QuizScreenLook m_look;
+    Quiz m_quiz;
+    // Lives outside the view, above it, for the whole run: the texts of the question on screen.
+    engine::GroupPtr m_questionGroup;
+
+    // The elements of the current view; they go with it.
+    std::array<engine::ImagePtr, 4> m_boxes;
+    std::array<engine::ListenerId, 4> m_boxTaps {};
+    engine::TextPtr m_rightText;
+    engine::TextPtr m_wrongText;
+    engine::TextPtr m_clock;
+    engine::ImagePtr m_yes;
+    engine::ImagePtr m_no;
+};
+
+} // namespace app
