@@ -2,6 +2,7 @@
 // and owns the modules of this launch for as long as the app runs.
 #pragma once
 
+#include "app/bank/question_download.h"
 #include "app/bank/question_store.h"
 #include "app/globals.h"
 #include "app/myapp.h"
@@ -18,8 +19,12 @@ class Runtime;
 
 namespace app {
 
+// The question server the build names (scheme and host).
+std::string defaultServerUrl();
+
 // What a build or the command line decides about a launch.
 struct Settings {
+    std::string serverUrl = defaultServerUrl();
 };
 
 class Main final : public engine::AppInstance {
@@ -33,6 +38,7 @@ public:
     const Utility& utility() const { return m_utility; }
     engine::Random& random() { return m_random; }
     const QuestionStore& store() const { return m_store; }
+    QuestionDownload& download() { return m_download; }
 
 private:
     void startUp();
@@ -44,6 +50,7 @@ private:
     Utility m_utility;
     engine::Random m_random;
     QuestionStore m_store;
+    QuestionDownload m_download;
 };
 
 // Numbrook as the engine launches it.

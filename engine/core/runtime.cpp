@@ -2,6 +2,7 @@
 #include "engine/core/runtime.h"
 
 #include "engine/display/renderer.h"
+#include "engine/net/curl_http_client.h"
 
 
 namespace engine {
@@ -25,11 +26,13 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
         m_device.setInfo(InfoItem::MaxTextureSize, std::to_string(backend.maxTextureSize()));
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
+    m_http = setup.makeHttp ? setup.makeHttp(m_loop) : std::make_unique<CurlHttpClient>(m_loop);
     buildStatusBar();
 }
 
 Runtime::~Runtime()
 {
+    m_http.reset();
     m_loop.posted().setOnPosted({});
     for (std::size_t i = 0; i < kLayerCount; ++i) {
         Group& layer = m_stage.layer(static_cast<Layer>(i));

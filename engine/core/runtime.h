@@ -12,8 +12,10 @@
 #include "engine/display/stage.h"
 #include "engine/display/tweens.h"
 #include "engine/input/input_router.h"
+#include "engine/net/http_client.h"
 #include "engine/storage/storage.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +26,8 @@ struct RuntimeSetup {
     Size content;  // The content area the app's display configuration chose for the device.
     std::string resourceDir;
     std::string documentsDir;
+    // Makes the launch's HTTP client; empty: the real one.
+    std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
 };
 
 class Runtime {
@@ -46,6 +50,7 @@ public:
     const Display& display() const { return *m_display; }
     Tweens& tweens() { return m_tweens; }
     InputRouter& input() { return m_input; }
+    HttpClient& http() { return *m_http; }
 
     // Shows or hides the stand-in of the device's status bar.
     void setStatusBar(StatusBar state);
@@ -73,6 +78,8 @@ private:
     Tweens m_tweens;
     InputRouter m_input;
     GroupPtr m_statusBar;
+    // Last, so that it goes first: its worker thread posts to the loop.
+    std::unique_ptr<HttpClient> m_http;
 };
 
 } // namespace engine

@@ -19,6 +19,7 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.content = app.configure(Device(options.device));
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;
+    setup.makeHttp = options.makeHttp;
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();

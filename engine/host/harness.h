@@ -23,6 +23,8 @@ struct HarnessOptions {
     std::string documentsDir;
     std::int64_t epoch { 0 };
     Echo echo { Echo::Off };
+    // Empty: the real HTTP client.
+    std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
 };
 
 class Harness {
