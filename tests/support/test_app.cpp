@@ -49,6 +49,7 @@ TestApp::TestApp(TestAppOptions options)
     h.documentsDir = m_documentsDir;
     h.epoch = options.epoch;
     h.echo = engine::Echo::Off;
+    h.makeHttp = options.makeHttp;
     m_harness = std::make_unique<engine::Harness>(app::definition(options.settings), h);
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ struct TestAppOptions {
     std::string documentsDir;  // Empty: a fresh temporary folder.
     std::int64_t epoch { 1700000000 };
     app::Settings settings;
+    // Empty: the real HTTP client.
+    std::function<std::unique_ptr<engine::HttpClient>(engine::EventLoop& loop)> makeHttp;
 };
 
 class TestApp {
