@@ -49,9 +49,11 @@ void positionOf(const std::string& text, std::size_t offset, std::size_t& line, 
 std::string syntaxMessage(const std::string& what)
 {
     std::string m = what;
-    const auto column = m.find("column ");
-    if (column != std::string::npos) {
-        const auto colon = m.find(": ", column);
+    if (m.rfind("[json.exception.", 0) == 0 && m.find("] ") != std::string::npos)
+        m = m.substr(m.find("] ") + 2);
+    if (m.rfind("parse error", 0) == 0) {
+        const auto column = m.find("column ");
+        const auto colon = column == std::string::npos ? std::string::npos : m.find(": ", column);
         if (colon != std::string::npos)
             m = m.substr(colon + 2);
     }
@@ -60,8 +62,99 @@ std::string syntaxMessage(const std::string& what)
         const auto expected = m.rfind("'; expected");
         m = m.substr(0, lastRead) + (expected != std::string::npos && expected > lastRead ? m.substr(expected + 1) : "");
     }
+    constexpr std::size_t kMaxMessage = 160;
+    if (m.size() > kMaxMessage)
+        m = m.substr(0, kMaxMessage) + "...";
     return m;
 }
+
+// Builds the decoded value from the parser's events, as the library's own builder does, but stops at
+// the first error or at a value nested too deep, and keeps where the error was. It never throws.
+class DomBuilder {
+public:
+    using json = nlohmann::json;
+
+    DomBuilder(json& root, int maxDepth) : m_root(root), m_maxDepth(static_cast<std::size_t>(maxDepth)) {}
+
+    bool failed() const { return m_failed; }
+    bool tooDeep() const { return m_tooDeep; }
+    std::size_t errorByte() const { return m_errorByte; }
+    const std::string& errorMessage() const { return m_errorMessage; }
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool v) { return add(v); }
+    bool number_integer(json::number_integer_t v) { return add(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return add(v); }
+    bool number_float(json::number_float_t v, const json::string_t&) { return add(v); }
+    bool string(json::string_t& v) { return add(std::move(v)); }
+    bool binary(json::binary_t& v) { return add(json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(json::value_t::object); }
+    bool key(json::string_t& k)
+    {
+        m_slot = &(*m_open.back())[k];
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(json::value_t::array); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e)
+    {
+        m_failed = true;
+        m_errorByte = position;
+        m_errorMessage = syntaxMessage(e.what());
+        return false;
+    }
+
+private:
+    template <typename Value>
+    bool add(Value&& v)
+    {
+        place(json(std::forward<Value>(v)));
+        return true;
+    }
+
+    json* place(json&& v)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(v);
+            return &m_root;
+        }
+        json& top = *m_open.back();
+        if (top.is_array()) {
+            auto& elements = top.get_ref<json::array_t&>();
+            elements.push_back(std::move(v));
+            return &elements.back();
+        }
+        *m_slot = std::move(v);
+        return m_slot;
+    }
+
+    bool open(json::value_t type)
+    {
+        if (m_open.size() + 1 > m_maxDepth) {
+            m_failed = true;
+            m_tooDeep = true;
+            return false;
+        }
+        m_open.push_back(place(json(type)));
+        return true;
+    }
+
+    bool close()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    json& m_root;
+    std::size_t m_maxDepth;
+    std::vector<json*> m_open;
+    json* m_slot { nullptr };
+    bool m_failed { false };
+    bool m_tooDeep { false };
+    std::size_t m_errorByte { 0 };
+    std::string m_errorMessage;
+};
 
 std::string quote(const std::string& s)
 {
@@ -148,29 +241,19 @@ std::string FormatProblem::describe() const
 DecodedText QuestionFormat::decode(const std::string& text)
 {
     DecodedText out;
-    bool tooDeep = false;
-    const nlohmann::json::parser_callback_t limitDepth = [&tooDeep](int depth, nlohmann::json::parse_event_t,
-                                                                    nlohmann::json&) {
-        if (depth > kMaxDepth)
-            tooDeep = true;
-        return !tooDeep;
-    };
-    try {
-        out.value = nlohmann::json::parse(text, limitDepth);
-    } catch (const nlohmann::json::parse_error& e) {
-        FormatProblem p;
-        positionOf(text, e.byte > 0 ? e.byte - 1 : 0, p.line, p.column);
-        p.message = "invalid JSON: " + syntaxMessage(e.what());
-        out.value = nlohmann::json(nlohmann::json::value_t::discarded);
-        out.problem = std::move(p);
+    DomBuilder builder(out.value, kMaxDepth);
+    const bool ok = nlohmann::json::sax_parse(text, &builder);
+    if (ok && !builder.failed())
         return out;
-    }
-    if (tooDeep) {
-        FormatProblem p;
+    FormatProblem p;
+    if (builder.tooDeep()) {
         p.message = "values are nested more than " + std::to_string(kMaxDepth) + " levels deep";
-        out.value = nlohmann::json(nlohmann::json::value_t::discarded);
-        out.problem = std::move(p);
+    } else {
+        positionOf(text, builder.errorByte() > 0 ? builder.errorByte() - 1 : 0, p.line, p.column);
+        p.message = "invalid JSON: " + builder.errorMessage();
     }
+    out.value = nlohmann::json(nlohmann::json::value_t::discarded);
+    out.problem = std::move(p);
     return out;
 }
 

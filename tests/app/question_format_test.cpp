@@ -74,6 +74,10 @@ TEST(QuestionFormat, AcceptsAndRefusesListsAsTheAppDoes)
                                                               "quote; expected string literal" },
         { "[1] x", "line 1, column 5: invalid JSON: syntax error while parsing value - invalid literal; expected end "
                    "of input" },
+        // A number beyond double range is an error of its own kind in the parser; it must not escape.
+        { "[1e400]", "line 1, column 6: invalid JSON: number overflow parsing '1e400'" },
+        { withRecord(R"({"question_en": "Q", "answer": "A", "choicea": -1e999, "choiceb": 2, "choicec": 3, "choiced": 4})"),
+          "line 1, column 160: invalid JSON: number overflow parsing '-1e999'" },
         // Columns count characters: the minus sign before the error takes three bytes.
         { "[\"9 \xE2\x88\x92 4\" x]", "line 1, column 10: invalid JSON: syntax error while parsing array - invalid "
                                       "literal; expected ']'" },
