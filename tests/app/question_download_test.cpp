@@ -8,6 +8,7 @@
 #include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -241,6 +242,37 @@ TEST(QuestionDownload, QuittingDoesNotWaitForAnUnansweredRequest)
     app.reset();
     // The request was abandoned, not waited for: the connection is gone while the server still holds it.
     EXPECT_TRUE(server.waitForClientClose(kSettle));
+}
+
+TEST(QuestionDownload, AServerWhoseCertificateCannotBeVerifiedIsNotTrusted)
+{
+    TempDir keys;
+    const std::string cert = keys.path() + "/cert.pem";
+    const std::string key = keys.path() + "/key.pem";
+    const auto made = runProgram("/usr/bin/openssl", { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                                                       "-keyout", key, "-out", cert });
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    httplib::SSLServer tls(cert.c_str(), key.c_str());
+    ASSERT_TRUE(tls.is_valid());
+    const std::string body = listOf(3).dump();
+    tls.Get(".*", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { tls.listen_after_bind(); });
+
+    TempDir documents;
+    auto app = launch("https://127.0.0.1:" + std::to_string(port), documents.path());
+    const bool settled = app->harness().settle(kSettle);
+    tls.stop();
+    serving.join();
+    ASSERT_TRUE(settled);
+    // A self-signed certificate for the right address: only the missing trust refuses it.
+    EXPECT_EQ(app->harness().console().count("Network error!"), 1);
+    const auto& diagnostics = app->harness().console().diagnostics();
+    EXPECT_TRUE(std::any_of(diagnostics.begin(), diagnostics.end(),
+                            [](const std::string& d) { return d.find("certificate") != std::string::npos; }));
+    EXPECT_EQ(app->main().myApp().math_query_list, json::array());
+    EXPECT_EQ(readWhole(documents.path() + "/p1maths.json"), shippedText());
 }
 
 // Answers the moment a request is made, from the calling thread, and keeps every address asked for.
