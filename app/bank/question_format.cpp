@@ -70,6 +70,7 @@ std::string syntaxMessage(const std::string& what)
 
 // Builds the decoded value from the parser's events, as the library's own builder does, but stops at
 // the first error or at a value nested too deep, and keeps where the error was. It never throws.
+// Its member names are the ones the library's event interface asks for.
 class DomBuilder {
 public:
     using json = nlohmann::json;

@@ -26,7 +26,7 @@ void initCurlOnce()
 
 struct Transfer {
     std::string url;
-    std::function<void(HttpResponse)> finish;
+    std::function<void(HttpResponse)> onFinish;
     CURL* easy { nullptr };
     std::string body;
     bool tooLarge { false };
@@ -67,11 +67,11 @@ public:
         curl_multi_cleanup(m_multi);
     }
 
-    void add(std::string url, std::function<void(HttpResponse)> finish)
+    void add(std::string url, std::function<void(HttpResponse)> onFinish)
     {
         auto t = std::make_unique<Transfer>();
         t->url = std::move(url);
-        t->finish = std::move(finish);
+        t->onFinish = std::move(onFinish);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_incoming.push_back(std::move(t));
@@ -110,7 +110,7 @@ private:
             if (!begin(*t)) {
                 HttpResponse failed;
                 failed.error = "the request could not be set up";
-                t->finish(std::move(failed));
+                t->onFinish(std::move(failed));
                 continue;
             }
             m_active.push_back(std::move(t));
@@ -169,9 +169,9 @@ private:
             curl_easy_cleanup(done->easy);
             for (auto it = m_active.begin(); it != m_active.end(); ++it) {
                 if (it->get() == done) {
-                    auto finish = std::move((*it)->finish);
+                    auto onFinish = std::move((*it)->onFinish);
                     m_active.erase(it);
-                    finish(std::move(response));
+                    onFinish(std::move(response));
                     break;
                 }
             }
@@ -190,9 +190,9 @@ CurlHttpClient::CurlHttpClient(EventLoop& loop) : HttpClient(loop), m_worker(std
 
 CurlHttpClient::~CurlHttpClient() = default;
 
-void CurlHttpClient::start(const std::string& url, std::function<void(HttpResponse)> finish)
+void CurlHttpClient::start(const std::string& url, std::function<void(HttpResponse)> onFinish)
 {
-    m_worker->add(url, std::move(finish));
+    m_worker->add(url, std::move(onFinish));
 }
 
 } // namespace engine

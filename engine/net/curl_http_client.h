@@ -14,7 +14,7 @@ public:
     ~CurlHttpClient() override;
 
 protected:
-    void start(const std::string& url, std::function<void(HttpResponse)> finish) override;
+    void start(const std::string& url, std::function<void(HttpResponse)> onFinish) override;
 
 private:
     class Worker;

@@ -40,8 +40,8 @@ public:
     void get(const std::string& url, OnDone onDone);
 
 protected:
-    // Sends the request. `finish` may be called from any thread, at most once.
-    virtual void start(const std::string& url, std::function<void(HttpResponse)> finish) = 0;
+    // Sends the request. `onFinish` may be called from any thread, at most once.
+    virtual void start(const std::string& url, std::function<void(HttpResponse)> onFinish) = 0;
 
 private:
     EventLoop& m_loop;

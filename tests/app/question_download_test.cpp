@@ -284,10 +284,10 @@ public:
     }
 
 protected:
-    void start(const std::string& url, std::function<void(engine::HttpResponse)> finish) override
+    void start(const std::string& url, std::function<void(engine::HttpResponse)> onFinish) override
     {
         m_urls.push_back(url);
-        finish(m_answer);
+        onFinish(m_answer);
     }
 
 private:
@@ -321,14 +321,14 @@ public:
     using HttpClient::HttpClient;
     void answerFromAnotherThread(engine::HttpResponse response)
     {
-        std::thread([finish = m_finish, response] { finish(response); }).join();
+        std::thread([onFinish = m_onFinish, response] { onFinish(response); }).join();
     }
 
 protected:
-    void start(const std::string&, std::function<void(engine::HttpResponse)> finish) override { m_finish = finish; }
+    void start(const std::string&, std::function<void(engine::HttpResponse)> onFinish) override { m_onFinish = onFinish; }
 
 private:
-    std::function<void(engine::HttpResponse)> m_finish;
+    std::function<void(engine::HttpResponse)> m_onFinish;
 };
 
 TEST(QuestionDownload, SettleWaitsUntilTheAnswerHasBeenHandled)
