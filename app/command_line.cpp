@@ -50,6 +50,7 @@ std::string helpText()
          "  --epoch N          with --headless: the wall-clock time in seconds since 1970 (default: now)\n"
          "  --ads MODE         how the desktop ad network behaves: live (default), fail (every ad fails to load),\n"
          "                     slow (ten times slower), off (never starts)\n"
+         "  --server URL       the question server's base address, scheme and host (default " << defaultServerUrl() << ")\n"
          "  --system-info      write the display and device diagnostics after start-up\n"
          "  --help             show this text\n"
          "\n"
@@ -113,6 +114,14 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         } else if (a == "--resources") {
             if (!value(out.resourceDir))
                 return false;
+        } else if (a == "--server") {
+            if (!value(v))
+                return false;
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                error = "--server takes an http:// or https:// address, for example http://127.0.0.1:8080";
+                return false;
+            }
+            out.settings.serverUrl = v;
         } else if (a == "--script") {
             if (!value(out.script))
                 return false;

@@ -12,9 +12,19 @@
 
 namespace app {
 
+// The build sets NUMBROOK_SERVER_URL (a CMake cache variable of the same name).
+std::string defaultServerUrl()
+{
+    return NUMBROOK_SERVER_URL;
+}
+
 Main::Main(engine::Runtime& runtime, const Settings& settings)
-    : m_runtime(runtime), m_settings(settings), m_utility(runtime), m_store(m_utility, runtime.storage())
+    : m_runtime(runtime)
+    , m_settings(settings)
+    , m_utility(runtime)
+    , m_store(m_utility, runtime.storage())
     , m_ads(m_myApp, m_globals, m_random)
+    , m_download(runtime, m_myApp, m_store, settings.serverUrl)
 {
     startUp();
 }
@@ -82,6 +92,9 @@ void Main::startUp()
 
     // 10. The working copy of the question file exists from here on.
     m_store.seed();
+
+    // 11. Ask the question server for the current list; its answer comes as a later event.
+    m_download.send();
 
     // 12.
     m_runtime.console().print("myApp.math_query_list:\t" + std::to_string(m_myApp.math_query_list.size()));

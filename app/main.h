@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/ads/ad_placement.h"
+#include "app/bank/question_download.h"
 #include "app/bank/question_store.h"
 #include "app/globals.h"
 #include "app/myapp.h"
@@ -19,8 +20,12 @@ class Runtime;
 
 namespace app {
 
+// The question server the build names (scheme and host).
+std::string defaultServerUrl();
+
 // What a build or the command line decides about a launch.
 struct Settings {
+    std::string serverUrl = defaultServerUrl();
 };
 
 class Main final : public engine::AppInstance {
@@ -36,6 +41,7 @@ public:
     const QuestionStore& store() const { return m_store; }
     // The ad placements; the navigation buttons call ads().tryInterstitial().
     AdPlacement& ads() { return m_ads; }
+    QuestionDownload& download() { return m_download; }
 
 private:
     void startUp();
@@ -48,6 +54,7 @@ private:
     engine::Random m_random;
     QuestionStore m_store;
     AdPlacement m_ads;
+    QuestionDownload m_download;
 };
 
 // Numbrook as the engine launches it.

@@ -16,7 +16,7 @@ engine::HarnessOptions options()
     const auto docs = std::filesystem::temp_directory_path() / "numbrook-bench" / "redraw-documents";
     std::filesystem::create_directories(docs);
     return { *engine::findDeviceProfile("iphone-640x1136"), NUMBROOK_RESOURCE_DIR, docs.string(), 1700000000,
-             engine::Echo::Off, {} };
+             engine::Echo::Off, {}, {} };
 }
 
 // Runs the display loop for `ms` and returns how many frames it drew.

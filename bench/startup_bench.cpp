@@ -25,7 +25,7 @@ std::string scratch(const std::string& name)
 void NumbrookStartupToFirstFrame(benchmark::State& state)
 {
     engine::HarnessOptions options { *engine::findDeviceProfile("iphone-640x1136"), NUMBROOK_RESOURCE_DIR,
-                                     scratch("documents"), 1700000000, engine::Echo::Off, {} };
+                                     scratch("documents"), 1700000000, engine::Echo::Off, {}, {} };
     const auto definition = app::definition({});
     const std::string png = scratch("numbrook.png");
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include "engine/display/renderer.h"
 #include "engine/gui/gui_toolkit.h"
 #include "engine/screens/screen_manager.h"
+#include "engine/net/curl_http_client.h"
 
 
 namespace engine {
@@ -28,6 +29,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
         m_device.setInfo(InfoItem::MaxTextureSize, std::to_string(backend.maxTextureSize()));
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
+    m_http = setup.makeHttp ? setup.makeHttp(m_loop) : std::make_unique<CurlHttpClient>(m_loop);
     buildStatusBar();
     m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
     m_gui = std::make_unique<GuiToolkit>(*this);
@@ -36,6 +38,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
 
 Runtime::~Runtime()
 {
+    m_http.reset();
     m_loop.posted().setOnPosted({});
     m_ads.reset();
     for (std::size_t i = 0; i < kLayerCount; ++i) {

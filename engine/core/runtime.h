@@ -13,8 +13,10 @@
 #include "engine/display/stage.h"
 #include "engine/display/tweens.h"
 #include "engine/input/input_router.h"
+#include "engine/net/http_client.h"
 #include "engine/storage/storage.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,8 @@ struct RuntimeSetup {
     std::string documentsDir;
     // The ad network of this launch; none given: the house network, live.
     AdSdkFactory ads;
+    // Makes the launch's HTTP client; empty: the real one.
+    std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
 };
 
 class Runtime {
@@ -55,6 +59,7 @@ public:
     ScreenManager& screens() { return *m_screens; }
     GuiToolkit& gui() { return *m_gui; }
     AdSdk& ads() { return *m_ads; }
+    HttpClient& http() { return *m_http; }
 
     // Shows or hides the stand-in of the device's status bar.
     void setStatusBar(StatusBar state);
@@ -85,6 +90,8 @@ private:
     std::unique_ptr<ScreenManager> m_screens;
     std::unique_ptr<GuiToolkit> m_gui;
     std::unique_ptr<AdSdk> m_ads;
+    // Last, so that it goes first: its worker thread posts to the loop.
+    std::unique_ptr<HttpClient> m_http;
 };
 
 } // namespace engine

@@ -20,6 +20,7 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;
     setup.ads = options.ads;
+    setup.makeHttp = options.makeHttp;
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();

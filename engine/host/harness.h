@@ -25,6 +25,8 @@ struct HarnessOptions {
     Echo echo { Echo::Off };
     // The ad network; none given: the house network, live.
     AdSdkFactory ads;
+    // Empty: the real HTTP client.
+    std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
 };
 
 class Harness {

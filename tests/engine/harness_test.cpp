@@ -42,7 +42,7 @@ class HarnessTest : public ::testing::Test {
 protected:
     testing_support::TempDir documents;
     Harness harness { tinyApp(), { testing_support::profile("iphone-640x960"), NUMBROOK_RESOURCE_DIR, documents.path(), 0,
-                                   Echo::Off, {} } };
+                                   Echo::Off, {}, {} } };
 };
 
 TEST_F(HarnessTest, ATapOnTheLabelReachesTheBoxBeneath)

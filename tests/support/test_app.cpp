@@ -1,6 +1,8 @@
 // The in-process test launcher.
 #include "tests/support/test_app.h"
 
+#include "engine/net/http_client.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +10,17 @@
 #include <sstream>
 
 namespace testing_support {
+
+namespace {
+// Sends nothing and never answers: a test that names no question server stays off the network.
+class SilentHttpClient final : public engine::HttpClient {
+public:
+    using engine::HttpClient::HttpClient;
+
+protected:
+    void start(const std::string&, std::function<void(engine::HttpResponse)>) override {}
+};
+} // namespace
 
 TempDir::TempDir()
 {
@@ -50,6 +63,9 @@ TestApp::TestApp(TestAppOptions options)
     h.epoch = options.epoch;
     h.echo = engine::Echo::Off;
     h.ads = options.ads;
+    h.makeHttp = options.makeHttp;
+    if (!h.makeHttp && options.settings.serverUrl == app::defaultServerUrl())
+        h.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
     m_harness = std::make_unique<engine::Harness>(app::definition(options.settings), h);
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,8 @@ struct TestAppOptions {
     app::Settings settings;
     // The ad network; none given: the house network, live.
     engine::AdSdkFactory ads;
+    // Empty: the real HTTP client when the settings name a question server, else one that never answers.
+    std::function<std::unique_ptr<engine::HttpClient>(engine::EventLoop& loop)> makeHttp;
 };
 
 class TestApp {

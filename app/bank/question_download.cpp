@@ -1,0 +1,77 @@
+// Sending the question request and deciding on its answer.
+#include "app/bank/question_download.h"
+
+#include "app/bank/question_format.h"
+#include "app/bank/question_store.h"
+#include "app/myapp.h"
+#include "engine/core/runtime.h"
+
+namespace app {
+
+QuestionDownload::QuestionDownload(engine::Runtime& runtime, MyApp& myApp, const QuestionStore& store,
+                                   std::string baseUrl)
+    : m_runtime(runtime), m_myApp(myApp), m_store(store), m_baseUrl(std::move(baseUrl))
+{
+}
+
+std::string QuestionDownload::requestUrl(const std::string& baseUrl)
+{
+    std::string base = baseUrl;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base + kRequestPath;
+}
+
+void QuestionDownload::send()
+{
+    if (m_sent)
+        return;
+    m_sent = true;
+    std::weak_ptr<char> alive = m_alive;
+    m_runtime.http().get(requestUrl(m_baseUrl), [this, alive](const engine::HttpResponse& response) {
+        if (alive.lock())
+            handle(response);
+    });
+}
+
+void QuestionDownload::refuse(const std::string& why)
+{
+    m_runtime.console().print("Question list refused: " + why);
+}
+
+void QuestionDownload::handle(const engine::HttpResponse& response)
+{
+    // The status is not looked at: the body alone decides.
+    switch (response.outcome) {
+    case engine::HttpOutcome::Failed:
+        m_runtime.console().diagnostic("question download: " + response.error);
+        m_runtime.console().print("Network error!");
+        return;
+    case engine::HttpOutcome::TooLarge:
+        refuse("the answer is larger than 8 MiB");
+        return;
+    case engine::HttpOutcome::Answered:
+        break;
+    }
+    if (response.body.empty()) {
+        refuse("the answer has no body");
+        return;
+    }
+    DecodedText decoded = QuestionFormat::decode(response.body);
+    if (decoded.problem) {
+        refuse(decoded.problem->describe());
+        return;
+    }
+    const auto problems = QuestionFormat::check(decoded.value, QuestionRules::App, 1);
+    if (!problems.empty()) {
+        refuse(problems.front().describe());
+        return;
+    }
+    m_myApp.math_query_list = std::move(decoded.value);
+    // A working copy that cannot be written keeps its old content; the list in memory is new all the same.
+    if (!m_store.rewrite(m_myApp.math_query_list))
+        m_runtime.console().diagnostic("question download: the working copy could not be rewritten");
+    m_runtime.console().print("Total Question:\t" + std::to_string(m_myApp.math_query_list.size()));
+}
+
+} // namespace app

@@ -1,0 +1,50 @@
+// Asynchronous HTTP GET for apps: the answer reaches the caller later, on the event thread, as one event.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class EventLoop;
+
+enum class HttpOutcome {
+    Failed,    // No complete answer: no connection, a transport error, or the answer broke off.
+    Answered,  // A status and the whole body.
+    TooLarge,  // The body grew past the client's cap and was dropped.
+};
+
+struct HttpResponse {
+    HttpOutcome outcome { HttpOutcome::Failed };
+    long status { 0 };
+    std::string body;
+    std::string error;  // Why it failed, for diagnostics.
+};
+
+class HttpClient {
+public:
+    using OnDone = std::function<void(const HttpResponse& response)>;
+
+    // Bodies above this are refused without being held whole.
+    static constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
+
+    explicit HttpClient(EventLoop& loop) : m_loop(loop) {}
+    virtual ~HttpClient() = default;
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts a GET and returns at once. onDone runs once, on the event thread, in a pass of its own;
+    // until it has run the loop counts the request as background work. A request still under way
+    // when the client is destroyed is abandoned and onDone never runs.
+    void get(const std::string& url, OnDone onDone);
+
+protected:
+    // Sends the request. `onFinish` may be called from any thread, at most once.
+    virtual void start(const std::string& url, std::function<void(HttpResponse)> onFinish) = 0;
+
+private:
+    EventLoop& m_loop;
+};
+
+} // namespace engine

@@ -1,0 +1,172 @@
+// The question file's shared rules: what a download accepts, what a file author is told, and where.
+#include "app/bank/question_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::QuestionFormat;
+using app::QuestionRules;
+using nlohmann::json;
+
+const std::string kGood =
+    R"({"question_en": "What is 3 + 4?", "answer": "C", "choicea": 8, "choiceb": 6, "choicec": 7, "choiced": 1})";
+
+std::string withRecord(const std::string& record)
+{
+    return "[" + kGood + ", " + record + "]";
+}
+
+// The first problem the app would name, or "" when the text is an acceptable list.
+std::string firstProblem(const std::string& text, QuestionRules rules = QuestionRules::App)
+{
+    const auto decoded = QuestionFormat::decode(text);
+    if (decoded.problem)
+        return decoded.problem->describe();
+    const auto problems = QuestionFormat::check(decoded.value, rules, 1);
+    return problems.empty() ? "" : problems.front().describe();
+}
+
+TEST(QuestionFormat, AcceptsAndRefusesListsAsTheAppDoes)
+{
+    struct Case {
+        std::string text;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        { "[" + kGood + "]", "" },
+        { withRecord(R"({"question_en": "Q", "answer": "D", "choicea": "a", "choiceb": 0.5, "choicec": -2,
+                        "choiced": "ten", "level": {"x": [1, 2]}, "answered": 1})"), "" },
+        { "\xEF\xBB\xBF[" + kGood + "]", "" },
+        { "[]", "the list is empty" },
+        { "{}", "the list is an object, not a JSON array" },
+        { "\"text\"", "the list is a string, not a JSON array" },
+        { "null", "the list is null, not a JSON array" },
+        { withRecord("7"), "record 2: is a number, not an object" },
+        { withRecord("[]"), "record 2: is an array, not an object" },
+        { withRecord(R"({"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3})"),
+          "record 2, field choiced: is missing" },
+        { withRecord(R"({"answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4})"),
+          "record 2, field question_en: is missing" },
+        { withRecord(R"({"question_en": 5, "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4})"),
+          "record 2, field question_en: is a number, not a string" },
+        { withRecord(R"({"question_en": "Q", "answer": "a", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4})"),
+          R"(record 2, field answer: "a" is not one of "A" to "D")" },
+        { withRecord(R"({"question_en": "Q", "answer": " A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4})"),
+          R"(record 2, field answer: " A" is not one of "A" to "D")" },
+        { withRecord(R"({"question_en": "Q", "answer": "E", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4})"),
+          R"(record 2, field answer: "E" is not one of "A" to "D")" },
+        { withRecord(R"({"question_en": "Q", "answer": 1, "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4})"),
+          "record 2, field answer: is a number, not a string" },
+        { withRecord(R"({"question_en": "Q", "answer": "B", "choicea": 1, "choiceb": true, "choicec": 3, "choiced": 4})"),
+          "record 2, field choiceb: is a boolean, not a string or a number" },
+        { withRecord(R"({"question_en": "Q", "answer": "B", "choicea": 1, "choiceb": 2, "choicec": null, "choiced": 4})"),
+          "record 2, field choicec: is null, not a string or a number" },
+        { "", "line 1, column 1: invalid JSON: syntax error while parsing value - unexpected end of input; "
+              "expected '[', '{', or a literal" },
+        { "<html><body>Internal Server Error</body></html>",
+          "line 1, column 1: invalid JSON: syntax error while parsing value - invalid literal" },
+        { "[" + kGood + ",\n  {\"question_en\": \"Q\", \"ans", "line 2, column 28: invalid JSON: syntax error while "
+                                                              "parsing object key - invalid string: missing closing "
+                                                              "quote; expected string literal" },
+        { "[1] x", "line 1, column 5: invalid JSON: syntax error while parsing value - invalid literal; expected end "
+                   "of input" },
+        // A number beyond double range is an error of its own kind in the parser; it must not escape.
+        { "[1e400]", "line 1, column 6: invalid JSON: number overflow parsing '1e400'" },
+        { withRecord(R"({"question_en": "Q", "answer": "A", "choicea": -1e999, "choiceb": 2, "choicec": 3, "choiced": 4})"),
+          "line 1, column 160: invalid JSON: number overflow parsing '-1e999'" },
+        // Columns count characters: the minus sign before the error takes three bytes.
+        { "[\"9 \xE2\x88\x92 4\" x]", "line 1, column 10: invalid JSON: syntax error while parsing array - invalid "
+                                      "literal; expected ']'" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstProblem(c.text), c.problem) << c.text;
+}
+
+TEST(QuestionFormat, RefusesNestingDeeperThanTheLimitAnywhere)
+{
+    const auto nested = [](int levels) {
+        return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+    };
+    const std::string deepExtra = withRecord(R"({"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2,
+        "choicec": 3, "choiced": 4, "extra": )" + nested(QuestionFormat::kMaxDepth) + "}");
+    EXPECT_EQ(firstProblem(deepExtra), "values are nested more than 64 levels deep");
+    // A million levels must neither overflow the stack nor be held.
+    EXPECT_EQ(firstProblem(nested(1000000)), "values are nested more than 64 levels deep");
+    const std::string shallowExtra = withRecord(R"({"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2,
+        "choicec": 3, "choiced": 4, "extra": )" + nested(QuestionFormat::kMaxDepth - 3) + "}");
+    EXPECT_EQ(firstProblem(shallowExtra), "");
+}
+
+TEST(QuestionFormat, NamesEveryProblemInRecordOrder)
+{
+    const json list = json::parse(R"([
+        {"question_en": "Q", "answer": "a", "choicea": 1, "choiceb": 2, "choicec": 3},
+        {"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4},
+        "x",
+        {"question_en": [], "answer": "B", "choicea": 1, "choiceb": {}, "choicec": 3, "choiced": 4}
+    ])");
+    std::vector<std::string> described;
+    for (const auto& p : QuestionFormat::check(list, QuestionRules::App))
+        described.push_back(p.describe());
+    const std::vector<std::string> expected = {
+        "record 1, field choiced: is missing",
+        R"(record 1, field answer: "a" is not one of "A" to "D")",
+        "record 3: is a string, not an object",
+        "record 4, field question_en: is an array, not a string",
+        "record 4, field choiceb: is an object, not a string or a number",
+    };
+    EXPECT_EQ(described, expected);
+    EXPECT_EQ(QuestionFormat::check(list, QuestionRules::App, 2).size(), 2U);
+    const auto first = QuestionFormat::check(list, QuestionRules::App, 1).front();
+    EXPECT_EQ(first.record, 1U);
+    EXPECT_EQ(first.field, "choiced");
+}
+
+TEST(QuestionFormat, AuthoringRulesAlsoRefuseEqualChoices)
+{
+    struct Case {
+        std::string choices;
+        std::string problem;  // Under the authoring rules; the app's rules accept every one.
+    };
+    const std::vector<Case> cases = {
+        { R"("choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4)", "" },
+        { R"("choicea": 1, "choiceb": 2, "choicec": 1, "choiced": 4)", "record 1, field choicec: repeats choicea (\"1\")" },
+        { R"("choicea": 3, "choiceb": "3", "choicec": 5, "choiced": 4)", "record 1, field choiceb: repeats choicea (\"3\")" },
+        { R"("choicea": 0.5, "choiceb": 2, "choicec": 3, "choiced": "0.5")", "record 1, field choiced: repeats choicea (\"0.5\")" },
+        { R"("choicea": 2.0, "choiceb": 2, "choicec": 3, "choiced": 4)", "record 1, field choiceb: repeats choicea (\"2\")" },
+        { R"("choicea": "0.50", "choiceb": 0.5, "choicec": 3, "choiced": 4)", "" },
+        { R"("choicea": "x", "choiceb": "y", "choicec": "y", "choiced": "x")",
+          "record 1, field choicec: repeats choiceb (\"y\")" },
+    };
+    for (const auto& c : cases) {
+        const std::string text = R"([{"question_en": "Q", "answer": "A", )" + c.choices + "}]";
+        EXPECT_EQ(firstProblem(text, QuestionRules::Authoring), c.problem) << c.choices;
+        EXPECT_EQ(firstProblem(text, QuestionRules::App), "") << c.choices;
+    }
+    const json twice = json::parse(R"([{"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 1,
+                                        "choicec": 1, "choiced": 1}])");
+    EXPECT_EQ(QuestionFormat::check(twice, QuestionRules::Authoring).size(), 3U);
+}
+
+TEST(QuestionFormat, ChoiceTextIsPlainDecimal)
+{
+    struct Case {
+        json choice;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        { 3, "3" }, { -12, "-12" }, { 0.5, "0.5" }, { 2.0, "2" }, { 0.1, "0.1" }, { 1e6, "1000000" },
+        { 123.25, "123.25" }, { "seven", "seven" }, { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuestionFormat::choiceText(c.choice).value_or("<none>"), c.text) << c.choice.dump();
+    EXPECT_FALSE(QuestionFormat::choiceText(json::array()).has_value());
+    EXPECT_FALSE(QuestionFormat::choiceText(json(true)).has_value());
+    EXPECT_FALSE(QuestionFormat::choiceText(json(nullptr)).has_value());
+}
+
+} // namespace

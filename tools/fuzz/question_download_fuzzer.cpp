@@ -1,0 +1,117 @@
+// libFuzzer target: feeds arbitrary bodies to the question download's answer handling on a launched app,
+// and stops on any body that is neither accepted whole nor refused without changing anything.
+#include "app/bank/question_format.h"
+#include "app/main.h"
+#include "engine/device/device_profile.h"
+#include "engine/host/harness.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+// Never answers: the fuzzer hands the answers in itself.
+class SilentHttpClient final : public engine::HttpClient {
+public:
+    using HttpClient::HttpClient;
+
+protected:
+    void start(const std::string&, std::function<void(engine::HttpResponse)>) override {}
+};
+
+class Fixture {
+public:
+    Fixture()
+    {
+        std::random_device rd;
+        m_documents = (std::filesystem::temp_directory_path() / ("numbrook-fuzz-" + std::to_string(rd()))).string();
+        std::filesystem::create_directories(m_documents);
+        relaunch();
+    }
+
+    // A new launch now and then, so that the recorded console lines do not pile up.
+    void relaunch()
+    {
+        m_harness.reset();
+        engine::HarnessOptions options;
+        options.device = engine::deviceProfiles().front();
+        options.resourceDir = NUMBROOK_RESOURCE_DIR;
+        options.documentsDir = m_documents;
+        options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
+        m_harness = std::make_unique<engine::Harness>(app::definition(app::Settings()), options);
+        m_runs = 0;
+    }
+
+    engine::Harness& harness()
+    {
+        if (++m_runs > 50000)
+            relaunch();
+        return *m_harness;
+    }
+
+private:
+    std::string m_documents;
+    std::unique_ptr<engine::Harness> m_harness;
+    int m_runs { 0 };
+};
+
+[[noreturn]] void fail(const char* why)
+{
+    std::fprintf(stderr, "question download fuzzer: %s\n", why);
+    std::abort();
+}
+
+bool startsWith(const std::string& s, const std::string& prefix)
+{
+    return s.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Fixture* fixture = new Fixture;
+    engine::Harness& harness = fixture->harness();
+    auto& main = *static_cast<app::Main*>(harness.app());
+    const engine::Storage& storage = harness.runtime().storage();
+
+    const nlohmann::json listBefore = main.myApp().math_query_list;
+    const auto fileBefore = storage.readFile(engine::Directory::Documents, app::QuestionStore::kFileName);
+    const std::size_t linesBefore = harness.console().lines().size();
+
+    engine::HttpResponse response;
+    response.outcome = engine::HttpOutcome::Answered;
+    response.status = 200;
+    response.body.assign(reinterpret_cast<const char*>(data), size);
+    main.download().handle(response);
+
+    const auto& lines = harness.console().lines();
+    if (lines.size() != linesBefore + 1)
+        fail("an answer must write exactly one console line");
+    const std::string& line = lines.back();
+    const nlohmann::json& list = main.myApp().math_query_list;
+    const auto fileAfter = storage.readFile(engine::Directory::Documents, app::QuestionStore::kFileName);
+    if (startsWith(line, "Total Question:\t")) {
+        if (!app::QuestionFormat::check(list, app::QuestionRules::App).empty())
+            fail("an accepted list breaks the record rules");
+        if (line != "Total Question:\t" + std::to_string(list.size()))
+            fail("the count does not match the list");
+        if (!fileAfter || nlohmann::json::parse(*fileAfter, nullptr, false) != list)
+            fail("the working copy does not hold the accepted list");
+        if (nlohmann::json::parse(response.body) != list)
+            fail("the accepted list differs from the body");
+    } else if (startsWith(line, "Question list refused: ")) {
+        if (list != listBefore)
+            fail("a refused body changed the list");
+        if (fileAfter != fileBefore)
+            fail("a refused body changed the working copy");
+    } else {
+        fail("an unexpected console line");
+    }
+    return 0;
+}

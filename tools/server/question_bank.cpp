@@ -1,0 +1,129 @@
+// Loading, checking and exporting the bank folder.
+#include "tools/server/question_bank.h"
+
+#include "app/bank/question_format.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kProblemsPerFile = 20;
+
+bool readWhole(const fs::path& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return !in.bad();
+}
+
+} // namespace
+
+bool QuestionBank::isKey(const std::string& text)
+{
+    return !text.empty() && text.size() <= 8 && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
+
+std::optional<QuestionBank> QuestionBank::load(const std::string& dir, std::vector<std::string>& errors)
+{
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        errors.push_back(dir + ": not a folder");
+        return std::nullopt;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.path().extension() == ".json" && !entry.is_directory())
+            files.push_back(entry.path());
+    }
+    if (ec) {
+        errors.push_back(dir + ": cannot be listed (" + ec.message() + ")");
+        return std::nullopt;
+    }
+    std::sort(files.begin(), files.end());
+
+    QuestionBank bank;
+    for (const auto& path : files) {
+        const std::string name = path.string();
+        const std::string stem = path.stem().string();
+        const auto dash = stem.find('-');
+        Entry e;
+        e.path = name;
+        if (dash != std::string::npos) {
+            e.grade = stem.substr(0, dash);
+            e.subject = stem.substr(dash + 1);
+        }
+        if (!isKey(e.grade) || !isKey(e.subject)) {
+            errors.push_back(name + ": not named <grade>-<subject>.json (each 1 to 8 letters and digits)");
+            continue;
+        }
+        if (!readWhole(path, e.text)) {
+            errors.push_back(name + ": cannot be read");
+            continue;
+        }
+        const DecodedText decoded = QuestionFormat::decode(e.text);
+        if (decoded.problem) {
+            errors.push_back(name + ": " + decoded.problem->describe());
+            continue;
+        }
+        const auto problems = QuestionFormat::check(decoded.value, QuestionRules::App, kProblemsPerFile);
+        for (const auto& p : problems)
+            errors.push_back(name + ": " + p.describe());
+        if (!problems.empty())
+            continue;
+        e.records = decoded.value.size();
+        bank.m_entries.emplace(e.grade + "-" + e.subject, std::move(e));
+    }
+    if (files.empty())
+        errors.push_back(dir + ": holds no <grade>-<subject>.json file");
+    if (!errors.empty())
+        return std::nullopt;
+    return bank;
+}
+
+const QuestionBank::Entry* QuestionBank::find(const std::string& grade, const std::string& subject) const
+{
+    const auto it = m_entries.find(grade + "-" + subject);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+std::string QuestionBank::exportPath(const std::string& grade, const std::string& subject)
+{
+    return "quizdepot/php/getcourses.php/grade=" + grade + "&subject=" + subject + ".json";
+}
+
+bool QuestionBank::exportTo(const std::string& dir, std::vector<std::string>& written, std::string& error) const
+{
+    for (const auto& [key, e] : m_entries) {
+        const fs::path target = fs::path(dir) / exportPath(e.grade, e.subject);
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) {
+            error = target.parent_path().string() + ": cannot be made (" + ec.message() + ")";
+            return false;
+        }
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out << e.text;
+        out.close();
+        if (!out) {
+            error = target.string() + ": cannot be written";
+            return false;
+        }
+        written.push_back(target.string());
+    }
+    return true;
+}
+
+} // namespace app
