@@ -40,5 +40,5 @@ fi
 shots="$PWD/build/screenshots"
 mkdir -p "$shots" build/demo-documents
 echo "No display found: playing the headless demo."
-build/numbrook --headless --server "$server_url" --documents build/demo-documents --shots "$shots" --script scripts/demo.play "$@"
+build/numbrook --headless --epoch 1766448000 --server "$server_url" --documents build/demo-documents --shots "$shots" --script scripts/demo.play "$@"
 echo "Screenshots of the demo are in $shots"
