@@ -77,7 +77,7 @@ void Main::startUp()
 
     // 9. The message dialog; theme and scale are read at each call.
     m_myApp.ShowAlert = [this](const std::string& message) {
-        engine::WindowOptions spec;
+        engine::WindowSpec spec;
         spec.name = "WIN_ALERT1";
         spec.modal = engine::Modality::Modal;
         spec.theme = m_globals.theme;

@@ -11,6 +11,14 @@
 
 namespace {
 
+// A question server address where nothing listens: benchmarks stay off the network.
+app::Settings offline()
+{
+    app::Settings settings;
+    settings.serverUrl = "http://127.0.0.1:1";
+    return settings;
+}
+
 engine::HarnessOptions options()
 {
     const auto docs = std::filesystem::temp_directory_path() / "numbrook-bench" / "redraw-documents";
@@ -35,7 +43,7 @@ int framesOver(engine::Harness& harness, int ms)
 void IdleMenu(benchmark::State& state)
 {
     for (auto _ : state) {
-        engine::Harness harness(app::definition({}), options());
+        engine::Harness harness(app::definition(offline()), options());
         framesOver(harness, 5000);  // The fade-in and the banner's arrival.
         state.counters["redraws_in_10s"] = framesOver(harness, 10000);
     }
@@ -45,7 +53,7 @@ BENCHMARK(IdleMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 void RunningTest(benchmark::State& state)
 {
     for (auto _ : state) {
-        engine::Harness harness(app::definition({}), options());
+        engine::Harness harness(app::definition(offline()), options());
         framesOver(harness, 5000);
         harness.tapImage("button/btn_test.png");
         framesOver(harness, 1000);  // The fade and the first question.

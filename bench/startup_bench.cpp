@@ -15,6 +15,14 @@
 
 namespace {
 
+// A question server address where nothing listens: benchmarks stay off the network.
+app::Settings offline()
+{
+    app::Settings settings;
+    settings.serverUrl = "http://127.0.0.1:1";
+    return settings;
+}
+
 std::string scratch(const std::string& name)
 {
     const auto dir = std::filesystem::temp_directory_path() / "numbrook-bench";
@@ -26,7 +34,7 @@ void NumbrookStartupToFirstFrame(benchmark::State& state)
 {
     engine::HarnessOptions options { *engine::findDeviceProfile("iphone-640x1136"), NUMBROOK_RESOURCE_DIR,
                                      scratch("documents"), 1700000000, engine::Echo::Off, {}, {} };
-    const auto definition = app::definition({});
+    const auto definition = app::definition(offline());
     const std::string png = scratch("numbrook.png");
     for (auto _ : state) {
         engine::Harness harness(definition, options);

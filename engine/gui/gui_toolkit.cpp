@@ -71,7 +71,7 @@ Rect* GuiToolkit::modalLayer(const std::string& name) const
     return it != m_open.end() ? it->second.modal.get() : nullptr;
 }
 
-bool GuiToolkit::showWindow(const WindowOptions& options)
+bool GuiToolkit::showWindow(const WindowSpec& options)
 {
     Console& console = m_runtime.console();
     if (isOpen(options.name)) {
@@ -128,7 +128,7 @@ void GuiToolkit::closeWindow(const std::string& name)
     }
 }
 
-GroupPtr GuiToolkit::buildWindow(const WindowOptions& options, const Theme& theme, double width)
+GroupPtr GuiToolkit::buildWindow(const WindowSpec& options, const Theme& theme, double width)
 {
     const Display& display = m_runtime.display();
     const ThemeMetrics& m = theme.metrics();

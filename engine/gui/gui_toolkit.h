@@ -24,7 +24,7 @@ struct WindowButton {
     std::string caption;
 };
 
-struct WindowOptions {
+struct WindowSpec {
     std::string name;  // One open window per name.
     Modality modal { Modality::Modal };
     std::string theme;
@@ -57,7 +57,7 @@ public:
     // Shows the window at once, centred on the screen. Refused, with one console line and nothing else
     // changed, when a window of that name is open, the theme is not loaded or the width is unusable.
     // A window closes itself when a touch that began on one of its buttons ends or is cancelled.
-    bool showWindow(const WindowOptions& options);
+    bool showWindow(const WindowSpec& options);
     bool isOpen(const std::string& name) const;
     void closeWindow(const std::string& name);
     // The open window's group (its parts carry ids: "frame", "titleBar", "title", "message", "button1"…),
@@ -72,7 +72,7 @@ private:
         RectPtr modal;
         TweenId fade { 0 };
     };
-    GroupPtr buildWindow(const WindowOptions& options, const Theme& theme, double width);
+    GroupPtr buildWindow(const WindowSpec& options, const Theme& theme, double width);
     GroupPtr buildButton(const std::string& name, const WindowButton& button, const Theme& theme, double scale,
                          double width, double height);
 

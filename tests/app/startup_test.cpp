@@ -72,7 +72,9 @@ TEST(StartUp, TheModelAndScreenOverridesChooseTheRules)
     options.device.model = "iPod touch";
     options.device.screenWidth = 640;
     options.device.screenHeight = 960;
-    engine::Harness h(definition({}), options);
+    Settings offline;
+    offline.serverUrl = "http://127.0.0.1:1";
+    engine::Harness h(definition(offline), options);
     EXPECT_EQ(h.runtime().content().width(), 320);
     EXPECT_EQ(h.runtime().content().height(), 480);
 }

@@ -26,9 +26,9 @@ using engine::Layer;
 
 constexpr const char* kName = "WIN_ALERT1";
 
-engine::WindowOptions alert(const std::string& message, double scale = 1)
+engine::WindowSpec alert(const std::string& message, double scale = 1)
 {
-    engine::WindowOptions options;
+    engine::WindowSpec options;
     options.name = kName;
     options.modal = engine::Modality::Modal;
     options.theme = "theme_5";
@@ -328,7 +328,7 @@ TEST_F(GuiToolkitTest, RefusalsWriteOneLineAndChangeNothing)
 
     gui().closeWindow(kName);
     h->advance(0);
-    engine::WindowOptions other = alert("Elsewhere");
+    engine::WindowSpec other = alert("Elsewhere");
     other.theme = "theme_9";
     before = consoleLines();
     EXPECT_FALSE(gui().showWindow(other));
