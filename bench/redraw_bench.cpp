@@ -3,6 +3,7 @@
 // draws only when the stage says something changed.
 //   build/bench/redraw_bench
 #include "app/main.h"
+#include "engine/ads/house_ads.h"
 #include "engine/host/harness.h"
 
 #include <benchmark/benchmark.h>
@@ -19,12 +20,12 @@ app::Settings offline()
     return settings;
 }
 
-engine::HarnessOptions options()
+engine::HarnessOptions options(engine::HouseAdsMode ads)
 {
     const auto docs = std::filesystem::temp_directory_path() / "numbrook-bench" / "redraw-documents";
     std::filesystem::create_directories(docs);
     return { *engine::findDeviceProfile("iphone-640x1136"), NUMBROOK_RESOURCE_DIR, docs.string(), 1700000000,
-             engine::Echo::Off, {}, {} };
+             engine::Echo::Off, engine::houseAds(ads), {} };
 }
 
 // Runs the display loop for `ms` and returns how many frames it drew.
@@ -43,7 +44,7 @@ int framesOver(engine::Harness& harness, int ms)
 void IdleMenu(benchmark::State& state)
 {
     for (auto _ : state) {
-        engine::Harness harness(app::definition(offline()), options());
+        engine::Harness harness(app::definition(offline()), options(engine::HouseAdsMode::Live));
         framesOver(harness, 5000);  // The fade-in and the banner's arrival.
         state.counters["redraws_in_10s"] = framesOver(harness, 10000);
     }
@@ -53,7 +54,8 @@ BENCHMARK(IdleMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 void RunningTest(benchmark::State& state)
 {
     for (auto _ : state) {
-        engine::Harness harness(app::definition(offline()), options());
+        // No ads: a full-screen ad over the test would add frames of its own.
+        engine::Harness harness(app::definition(offline()), options(engine::HouseAdsMode::Fail));
         framesOver(harness, 5000);
         harness.tapImage("button/btn_test.png");
         framesOver(harness, 1000);  // The fade and the first question.
