@@ -53,34 +53,34 @@ void Harness::tap(double x, double y)
     up(x, y);
 }
 
-std::optional<Bounds> Harness::findText(const std::string& text) const
+std::optional<Bounds> Harness::findShown(const std::function<bool(const DisplayObject&)>& matches) const
 {
+    // Visited back to front, so the last match is the topmost.
     std::optional<Bounds> found;
     m_runtime->stage().forEachShown([&](const DisplayObject& o, Layer, double) {
-        if (o.kind() == Kind::Text && static_cast<const Text&>(o).text() == text)
+        if (matches(o))
             found = o.contentBounds();
     });
     return found;
+}
+
+std::optional<Bounds> Harness::findText(const std::string& text) const
+{
+    return findShown([&](const DisplayObject& o) {
+        return o.kind() == Kind::Text && static_cast<const Text&>(o).text() == text;
+    });
 }
 
 std::optional<Bounds> Harness::findImage(const std::string& file) const
 {
-    std::optional<Bounds> found;
-    m_runtime->stage().forEachShown([&](const DisplayObject& o, Layer, double) {
-        if (o.kind() == Kind::Image && static_cast<const Image&>(o).file() == file)
-            found = o.contentBounds();
+    return findShown([&](const DisplayObject& o) {
+        return o.kind() == Kind::Image && static_cast<const Image&>(o).file() == file;
     });
-    return found;
 }
 
 std::optional<Bounds> Harness::findId(const std::string& id) const
 {
-    std::optional<Bounds> found;
-    m_runtime->stage().forEachShown([&](const DisplayObject& o, Layer, double) {
-        if (o.id() == id)
-            found = o.contentBounds();
-    });
-    return found;
+    return findShown([&](const DisplayObject& o) { return o.id() == id; });
 }
 
 bool Harness::tapText(const std::string& text)

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,7 @@ public:
     bool settle(std::chrono::milliseconds limit);
 
 private:
+    std::optional<Bounds> findShown(const std::function<bool(const DisplayObject&)>& matches) const;
     void pointer(TouchPhase phase, double x, double y);
 
     ManualClock m_clock;
