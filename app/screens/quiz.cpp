@@ -56,6 +56,12 @@ json Quiz::loadQuestions()
     return std::move(*list);
 }
 
+void Quiz::prepare()
+{
+    // The counts and the list stay as the last quiz left them until the next start resets them.
+    m_stage = QuizStage::NotStarted;
+}
+
 void Quiz::fn_game()
 {
     stopClock();

@@ -27,6 +27,8 @@ public:
     Quiz(const Quiz&) = delete;
     Quiz& operator=(const Quiz&) = delete;
 
+    // The screen has been built anew and is still appearing: taps and presses do nothing until fn_game.
+    void prepare();
     // Starts a quiz: loads and shuffles the questions, resets the counts, shows question 1, starts the clock.
     void fn_game();
     // Shuffles a list in place (Fisher–Yates from the end); anything else is refused with a warning and false.

@@ -2,6 +2,8 @@
 #include "app/screens/quiz_screen.h"
 
 #include "app/main.h"
+// The stopwatch module is loaded with the quiz screens, though the test keeps its own count.
+#include "app/stopwatch.h"
 #include "app/screens/scr_main.h"
 #include "engine/core/runtime.h"
 #include "engine/screens/screen_manager.h"
@@ -61,6 +63,7 @@ void QuizScreen::create(engine::Group& view)
     const double H = m_main.globals().H;
 
     rt.stage().setBackground(m_look.background);
+    m_quiz.prepare();
 
     if (m_look.clockLabel) {
         m_clock = d.newText("10:00", engine::kSystemFontBold, 30, kBlack);
@@ -179,6 +182,18 @@ void QuizScreen::willHide()
     for (int i = 0; i < 4; ++i)
         if (m_boxes[i])
             m_boxes[i]->removeListener(m_boxTaps[i]);
+}
+
+void QuizScreen::viewDestroyed()
+{
+    // The elements went with the view; a late call from the quiz then finds nothing to draw on.
+    m_boxes = {};
+    m_boxTaps = {};
+    m_rightText.reset();
+    m_wrongText.reset();
+    m_clock.reset();
+    m_yes.reset();
+    m_no.reset();
 }
 
 void QuizScreen::onRelease(const std::string& id)

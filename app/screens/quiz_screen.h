@@ -34,6 +34,7 @@ public:
     void create(engine::Group& view) override;
     void didShow() override;
     void willHide() override;
+    void viewDestroyed() override;
 
     void showQuestion(const QuestionTexts& texts) override;
     void cleanQuestionGroup() override;

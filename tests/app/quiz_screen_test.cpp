@@ -56,6 +56,23 @@ TEST_F(QuizScreenTest, TheFirstQuestionComesWhenTheFadeInHasFinished)
     EXPECT_NE(firstChoice(), "");
 }
 
+TEST_F(QuizScreenTest, AScreenBuiltAgainHasNoQuizRunningUntilItHasAppeared)
+{
+    launch();
+    t->tapImage("button/btn_exec.png");
+    t->advance(500ms);
+    auto* screen = dynamic_cast<QuizScreen*>(t->runtime().screens().find("scr_exer"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->quiz().stage(), QuizStage::Running);
+    t->tapText("Exit");
+    t->advance(500ms);
+    t->tapImage("button/btn_exec.png");
+    t->advance(200ms);
+    EXPECT_EQ(screen->quiz().stage(), QuizStage::NotStarted);
+    t->advance(200ms);
+    EXPECT_EQ(screen->quiz().stage(), QuizStage::Running);
+}
+
 TEST_F(QuizScreenTest, OnExitTheQuestionVanishesAtOnceWhileTheScreenFadesOut)
 {
     launch();

@@ -54,7 +54,7 @@ public:
     QuizMark mark { QuizMark::None };
     std::string right { "0" };
     std::string wrong { "0" };
-    std::string clock { "10:00" };
+    std::string clock;  // Empty until the quiz writes it.
 };
 
 // Records "Q1" … "Qn" with answers A, B, C, D in turn.
@@ -433,10 +433,10 @@ TEST(Quiz, EveryTestStartsAgainFromTenMinutes)
 
     // Left (the screen stops the clock as it hides), then visited again.
     rig.quiz->stopClock();
-    rig.view.clock = "10:00";
     rig.app.advance(10s);
-    EXPECT_EQ(rig.view.clock, "10:00");
+    EXPECT_EQ(rig.view.clock, "07:30") << "a stopped clock writes nothing";
     rig.quiz->fn_game();
+    EXPECT_EQ(rig.view.clock, "10:00");
     EXPECT_EQ(rig.quiz->timeLeft(), 600);
     rig.app.advance(1s);
     EXPECT_EQ(rig.view.clock, "09:59");
