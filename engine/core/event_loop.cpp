@@ -21,8 +21,12 @@ void EventLoop::addPassHook(std::function<void(Milliseconds)> hook)
 void EventLoop::runHooks()
 {
     const Milliseconds now = m_clock.now();
-    for (auto& hook : m_hooks)
+    // By index over the hooks there were at the start: a hook may add another.
+    const std::size_t count = m_hooks.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto hook = m_hooks[i];
         hook(now);
+    }
 }
 
 void EventLoop::runOnce()
@@ -36,11 +40,23 @@ void EventLoop::advance(ManualClock& clock, Milliseconds by)
 {
     const Milliseconds target = clock.now() + (by > 0 ? by : 0);
     runOnce();
+    // Timers armed for the moment just run get passes of their own at that moment; a chain that keeps
+    // arming itself for "now" is moved on a millisecond at a time rather than holding the clock still.
+    constexpr int kPassesAtOneMoment = 1000;
+    int passesHere = 0;
     for (;;) {
         const auto due = m_timers.nextDue();
         if (!due || *due > target)
             break;
-        clock.advanceTo(*due);
+        if (*due > clock.now()) {
+            clock.advanceTo(*due);
+            passesHere = 0;
+        } else if (++passesHere > kPassesAtOneMoment) {
+            if (clock.now() >= target)
+                break;
+            clock.advanceTo(clock.now() + 1);
+            passesHere = 0;
+        }
         runOnce();
     }
     clock.advanceTo(target);

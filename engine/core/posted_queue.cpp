@@ -17,8 +17,14 @@ void PostedQueue::post(std::function<void()> work)
 
 int PostedQueue::drain()
 {
+    // What is posted while draining runs on the next drain, so work that posts itself cannot hold the loop.
+    std::size_t waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        waiting = m_items.size();
+    }
     int ran = 0;
-    for (;;) {
+    for (; waiting > 0; --waiting) {
         std::function<void()> work;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -30,6 +36,7 @@ int PostedQueue::drain()
         work();
         ++ran;
     }
+    return ran;
 }
 
 bool PostedQueue::empty() const

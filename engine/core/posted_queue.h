@@ -11,7 +11,7 @@ class PostedQueue {
 public:
     // Safe from any thread. onPosted (if set) is called after queuing, to wake a sleeping loop.
     void post(std::function<void()> work);
-    // Event thread only: runs queued work, oldest first, including work posted while draining.
+    // Event thread only: runs the work queued so far, oldest first; work posted meanwhile waits for the next drain.
     int drain();
     bool empty() const;
     void setOnPosted(std::function<void()> onPosted);

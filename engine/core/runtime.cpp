@@ -20,7 +20,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     , m_fontLibrary(setup.device.platform)
     , m_images(m_storage, m_content)
     , m_tweens(m_loop, m_stage)
-    , m_input(m_stage)
+    , m_input(m_stage, clock)
 {
     auto shaper = std::make_shared<TextShaper>(backend.fonts(), m_fontLibrary, m_storage.resourceDir(),
                                                m_content.pixelsPerUnit());

@@ -9,7 +9,8 @@ TimerId TimerQueue::schedule(Milliseconds now, Milliseconds period, int count, s
 {
     period = std::max<Milliseconds>(period, 0);
     const TimerId id = m_nextId++;
-    Entry entry { now + period, period, std::max(count, 0), m_nextOrder++,
+    // A negative count is taken as one firing rather than as "forever".
+    Entry entry { now + period, period, count < 0 ? 1 : count, m_nextOrder++,
                   std::make_shared<std::function<void()>>(std::move(onFire)) };
     m_byDue.emplace(Key { entry.due, entry.order }, id);
     m_entries.emplace(id, std::move(entry));
@@ -35,10 +36,17 @@ std::optional<Milliseconds> TimerQueue::nextDue() const
 
 int TimerQueue::runDue(Milliseconds now)
 {
+    // Only what was armed before this pass runs in it: a callback that arms a timer for now, or a
+    // repeating timer that is still behind, waits for the next pass instead of holding this one forever.
+    const std::uint64_t armedBefore = m_nextOrder;
     int ran = 0;
-    while (!m_byDue.empty() && m_byDue.begin()->first.first <= now) {
-        const TimerId id = m_byDue.begin()->second;
-        m_byDue.erase(m_byDue.begin());
+    for (auto it = m_byDue.begin(); it != m_byDue.end() && it->first.first <= now;) {
+        if (it->first.second >= armedBefore) {
+            ++it;
+            continue;
+        }
+        const TimerId id = it->second;
+        m_byDue.erase(it);
         Entry& entry = m_entries.at(id);
         auto onFire = entry.onFire;
         // Re-arm before the callback runs, so that the callback may cancel its own timer.
@@ -47,13 +55,13 @@ int TimerQueue::runDue(Milliseconds now)
         } else {
             if (entry.remaining > 1)
                 --entry.remaining;
-            // A zero period would spin forever within one pass; such a timer waits for the next pass.
             entry.due += std::max<Milliseconds>(entry.period, 1);
             entry.order = m_nextOrder++;
             m_byDue.emplace(Key { entry.due, entry.order }, id);
         }
         (*onFire)();
         ++ran;
+        it = m_byDue.begin();
     }
     return ran;
 }

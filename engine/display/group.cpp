@@ -18,8 +18,12 @@ void Group::insert(DisplayPtr child)
 
 void Group::insertAt(std::size_t index, DisplayPtr child)
 {
-    if (!child || child.get() == this)
+    if (!child)
         return;
+    // A group cannot hold itself, nor any group that holds it.
+    for (const DisplayObject* o = this; o; o = o->parent())
+        if (o == child.get())
+            return;
     auto keep = child;
     if (child->m_parent)
         child->m_parent->remove(*child);

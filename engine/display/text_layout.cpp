@@ -55,8 +55,20 @@ std::string trimRight(std::string s)
     return s;
 }
 
-std::vector<std::string> splitLines(const std::string& text)
+// "\n", "\r\n" and a lone "\r" each end a line.
+std::vector<std::string> splitLines(const std::string& raw)
 {
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r') {
+            text += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        } else {
+            text += raw[i];
+        }
+    }
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (;;) {

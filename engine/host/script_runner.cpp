@@ -1,6 +1,7 @@
 // The script language of headless play.
 #include "engine/host/script_runner.h"
 
+#include <cmath>
 #include <filesystem>
 #include <istream>
 #include <ostream>
@@ -9,6 +10,9 @@
 namespace engine {
 
 namespace {
+
+// A day: longer waits are mistakes, and would fire every repeating timer that many times.
+constexpr int kLongestWait = 24 * 60 * 60 * 1000;
 
 struct BadLine {
     std::string why;
@@ -49,7 +53,8 @@ double number(std::istringstream& words)
     try {
         std::size_t used = 0;
         const double v = std::stod(w, &used);
-        if (used != w.size())
+        // Finite and of a size a script can mean: coordinates, milliseconds and counts.
+        if (used != w.size() || !std::isfinite(v) || std::fabs(v) > 1e9)
             throw BadLine { "expects a number, got '" + w + "'" };
         return v;
     } catch (const std::logic_error&) {
@@ -79,8 +84,8 @@ int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostrea
             if (command == "wait") {
                 const double ms = number(words);
                 noMore(words);
-                if (ms < 0)
-                    throw BadLine { "cannot wait a negative time" };
+                if (ms < 0 || ms > kLongestWait)
+                    throw BadLine { "waits from 0 to " + std::to_string(kLongestWait) + " ms" };
                 harness.advance(static_cast<Milliseconds>(ms));
             } else if (command == "tap" || command == "down" || command == "move" || command == "up") {
                 const double x = number(words);
@@ -120,7 +125,7 @@ int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostrea
             } else if (command == "dump") {
                 noMore(words);
                 for (const auto& j : harness.dump())
-                    out << j.dump() << "\n";
+                    out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
                 out.flush();
             } else if (command == "settle") {
                 noMore(words);
@@ -177,6 +182,9 @@ int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostrea
             }
         } catch (const BadLine& bad) {
             err << "line " << number_ << ": " << command << " " << bad.why << "\n";
+            return 2;
+        } catch (const std::exception& e) {
+            err << "line " << number_ << ": " << command << " failed: " << e.what() << "\n";
             return 2;
         }
     }

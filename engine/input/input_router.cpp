@@ -2,6 +2,7 @@
 #include "engine/input/input_router.h"
 
 #include "engine/display/display_object.h"
+#include "engine/display/group.h"
 #include "engine/display/stage.h"
 
 #include <cmath>
@@ -21,33 +22,68 @@ bool acceptsInput(const DisplayObject& o)
     return true;
 }
 
+bool isAncestorOf(const DisplayObject& maybeAncestor, const DisplayObject& o)
+{
+    for (const Group* g = o.parent(); g; g = g->parent())
+        if (g == &maybeAncestor)
+            return true;
+    return false;
+}
+
 } // namespace
 
-void InputRouter::deliverToCandidates(const TouchEvent& base, Active* active)
+void InputRouter::begin(const TouchEvent& event, Active& active)
+{
+    const std::vector<DisplayPtr> candidates = m_stage.inputCandidates(event.position);
+    std::size_t claimedAt = candidates.size();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const DisplayPtr& candidate = candidates[i];
+        if (!candidate->hasTouchListeners())
+            continue;
+        TouchEvent e = event;
+        e.target = candidate.get();
+        if (candidate->dispatchTouch(e) == TouchResult::Claim) {
+            active.focus = candidate;
+            active.hasFocus = true;
+            claimedAt = i;
+            break;
+        }
+    }
+    // A tap may land on what lies above the object that claimed the touch, on that object itself, or on
+    // the groups that hold it; never on what the claim hid.
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const DisplayPtr& candidate = candidates[i];
+        const bool eligible = i <= claimedAt || isAncestorOf(*candidate, *candidates[claimedAt]);
+        if (eligible && candidate->hasTapListeners()) {
+            active.tapTarget = candidate;
+            break;
+        }
+    }
+}
+
+void InputRouter::deliverToCandidates(const TouchEvent& base)
 {
     for (const DisplayPtr& candidate : m_stage.inputCandidates(base.position)) {
         if (!candidate->hasTouchListeners())
             continue;
         TouchEvent e = base;
         e.target = candidate.get();
-        if (candidate->dispatchTouch(e) == TouchResult::Claim) {
-            if (active && base.phase == TouchPhase::Began) {
-                active->focus = candidate;
-                active->hasFocus = true;
-            }
+        if (candidate->dispatchTouch(e) == TouchResult::Claim)
             return;
-        }
     }
 }
 
-void InputRouter::deliverTap(Point p)
+void InputRouter::deliverTap(const Active& active, Point p)
 {
+    const auto target = active.tapTarget.lock();
+    if (!target)
+        return;
+    // Still there, still under the finger.
     for (const DisplayPtr& candidate : m_stage.inputCandidates(p)) {
-        if (!candidate->hasTapListeners())
-            continue;
-        TapEvent e { p, candidate.get() };
-        if (candidate->dispatchTap(e))
+        if (candidate == target) {
+            target->dispatchTap(TapEvent { p, target.get() });
             return;
+        }
     }
 }
 
@@ -62,13 +98,16 @@ void InputRouter::handle(const PointerEvent& event)
         Active& active = m_touches[event.touchId];
         active = Active {};
         active.start = event.position;
+        active.startTime = m_clock.now();
         e.start = event.position;
-        deliverToCandidates(e, &active);
+        begin(e, active);
         return;
     }
 
     auto it = m_touches.find(event.touchId);
-    Active active = it != m_touches.end() ? it->second : Active { {}, false, event.position, false };
+    Active active = it != m_touches.end() ? it->second : Active {};
+    if (it == m_touches.end())
+        active.start = event.position;
     e.start = active.start;
     if (std::hypot(event.position.x - active.start.x, event.position.y - active.start.y) > kTapSlop)
         active.wandered = true;
@@ -79,26 +118,51 @@ void InputRouter::handle(const PointerEvent& event)
         else
             it->second = active;
     }
+    if (active.cancelled)
+        return;
 
     if (active.hasFocus) {
-        if (auto focus = active.focus.lock(); focus && focus->isShown()) {
-            e.target = focus.get();
-            e.focused = true;
-            if (!acceptsInput(*focus)) {
-                // The holder is closed to input now (a screen that is leaving): it is told the touch
-                // was cancelled, once, and hears nothing more of it.
-                e.phase = TouchPhase::Cancelled;
-                if (!ends && it != m_touches.end())
-                    it->second.hasFocus = false;
-            }
+        auto focus = active.focus.lock();
+        if (!focus)
+            return;
+        e.target = focus.get();
+        e.focused = true;
+        if (!focus->isShown() || !acceptsInput(*focus)) {
+            // The holder has gone from view or is closed to input now (a screen that is leaving): it is
+            // told the touch was cancelled, once, and nothing hears the rest of it.
+            e.phase = TouchPhase::Cancelled;
             focus->dispatchTouch(e);
+            if (!ends && it != m_touches.end())
+                m_touches[event.touchId].cancelled = true;
+            return;
         }
+        focus->dispatchTouch(e);
     } else {
-        deliverToCandidates(e, nullptr);
+        deliverToCandidates(e);
     }
 
-    if (event.phase == TouchPhase::Ended && !active.wandered)
-        deliverTap(event.position);
+    if (event.phase == TouchPhase::Ended && !active.wandered && m_clock.now() - active.startTime <= kTapMaxDuration)
+        deliverTap(active, event.position);
+}
+
+void InputRouter::cancelAll()
+{
+    for (auto& entry : m_touches) {
+        Active& active = entry.second;
+        if (active.cancelled)
+            continue;
+        active.cancelled = true;
+        if (auto focus = active.hasFocus ? active.focus.lock() : nullptr) {
+            TouchEvent e;
+            e.phase = TouchPhase::Cancelled;
+            e.touchId = entry.first;
+            e.start = active.start;
+            e.position = active.start;
+            e.target = focus.get();
+            e.focused = true;
+            focus->dispatchTouch(e);
+        }
+    }
 }
 
 } // namespace engine

@@ -75,6 +75,16 @@ TEST_F(HarnessTest, ScriptsPlayLinesAndStopOnABadOneWithItsNumber)
     EXPECT_EQ(harness.console().count("tapped 3"), 0) << "nothing after the bad line runs";
 }
 
+TEST_F(HarnessTest, NumbersAScriptCannotMeanAreBadLines)
+{
+    for (const char* line : { "wait nan", "wait inf", "wait 1e30", "wait -5", "tap 1e12 3", "expect-console-count 1e40 \"x\"" }) {
+        std::istringstream script(std::string(line) + "\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(runScript(harness, script, out, err, {}), 2) << line;
+        EXPECT_NE(err.str().find("line 1:"), std::string::npos) << line;
+    }
+}
+
 TEST_F(HarnessTest, AFailedExpectationEndsTheScriptWithOne)
 {
     std::istringstream script("expect-text \"Go\\nnow\"\nexpect-no-text \"Go\\nnow\"\n");

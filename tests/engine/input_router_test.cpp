@@ -1,4 +1,5 @@
 // Touch delivery: topmost first, passing down until claimed, focus for claimed touches, taps through texts.
+#include "engine/core/clock.h"
 #include "engine/display/group.h"
 #include "engine/display/rect.h"
 #include "engine/display/stage.h"
@@ -15,7 +16,8 @@ namespace {
 class InputRouterTest : public ::testing::Test {
 protected:
     Stage stage;
-    InputRouter router { stage };
+    ManualClock clock;
+    InputRouter router { stage, clock };
     std::string log;
 
     RectPtr box(Layer layer, const std::string& name, double x, double y, TouchResult answer)
@@ -108,6 +110,77 @@ TEST_F(InputRouterTest, AHandlerMayRemoveItsOwnObjectWhileTheTouchIsDelivered)
     EXPECT_EQ(stage.layer(Layer::Dialog).numChildren(), 0u);
     send(TouchPhase::Began, 50, 50);
     EXPECT_EQ(calls, 2);
+}
+
+RectPtr tapTarget(Stage& stage, Layer layer, int& taps)
+{
+    auto r = Rect::create(100, 100, Color::rgb(200, 200, 200));
+    r->setPosition(50, 50);
+    r->addTapListener([&taps](const TapEvent&) {
+        ++taps;
+        return true;
+    });
+    stage.layer(layer).insert(r);
+    return r;
+}
+
+TEST_F(InputRouterTest, AFingerRestingOnTheScreenIsNoTapNorIsOneThatCameDownOnSomethingElse)
+{
+    int first = 0, second = 0;
+    auto a = tapTarget(stage, Layer::Screens, first);
+    send(TouchPhase::Began, 50, 50);
+    clock.advance(InputRouter::kTapMaxDuration + 1);
+    send(TouchPhase::Ended, 50, 50);
+    EXPECT_EQ(first, 0) << "held too long";
+
+    send(TouchPhase::Began, 50, 50);
+    a->removeSelf();
+    tapTarget(stage, Layer::Screens, second);
+    send(TouchPhase::Ended, 50, 50);
+    EXPECT_EQ(first + second, 0) << "what came under the finger later gets no tap";
+}
+
+TEST_F(InputRouterTest, ATouchClaimedAboveTapsNothingBeneath)
+{
+    int beneath = 0;
+    tapTarget(stage, Layer::Screens, beneath);
+    box(Layer::Dialog, "button", 50, 50, TouchResult::Claim);
+    send(TouchPhase::Began, 50, 50);
+    send(TouchPhase::Ended, 50, 50);
+    EXPECT_EQ(log, "buttonb buttone* ");
+    EXPECT_EQ(beneath, 0);
+}
+
+TEST_F(InputRouterTest, AHolderThatGoesFromViewIsToldOnceAndHearsNoMore)
+{
+    auto holder = box(Layer::Dialog, "holder", 50, 50, TouchResult::Claim);
+    box(Layer::Screens, "beneath", 50, 50, TouchResult::Claim);
+    send(TouchPhase::Began, 50, 50);
+    holder->setVisible(false);
+    send(TouchPhase::Moved, 52, 50);
+    send(TouchPhase::Moved, 54, 50);
+    send(TouchPhase::Ended, 54, 50);
+    EXPECT_EQ(log, "holderb holderc* ");
+}
+
+TEST_F(InputRouterTest, CancellingAllTellsEveryHolderAndIgnoresTheRestOfTheirTouches)
+{
+    box(Layer::Screens, "held", 50, 50, TouchResult::Claim);
+    send(TouchPhase::Began, 50, 50);
+    router.cancelAll();
+    send(TouchPhase::Ended, 50, 50);
+    EXPECT_EQ(log, "heldb heldc* ");
+}
+
+TEST(Group, AGroupCannotHoldItselfOrAGroupThatHoldsIt)
+{
+    auto outer = Group::create();
+    auto inner = Group::create();
+    outer->insert(inner);
+    inner->insert(outer);
+    inner->insert(inner);
+    EXPECT_EQ(inner->numChildren(), 0u);
+    EXPECT_EQ(outer->parent(), nullptr);
 }
 
 } // namespace

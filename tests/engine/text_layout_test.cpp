@@ -55,6 +55,11 @@ TEST_F(TextLayoutTest, LineBreaksSplitLinesAndKeepBlankOnes)
     EXPECT_EQ(l.width, 90);
 }
 
+TEST_F(TextLayoutTest, CarriageReturnsEndLinesToo)
+{
+    EXPECT_EQ(lineTexts(lay("a\r\nb\rc\n")), (std::vector<std::string> { "a", "b", "c", "" }));
+}
+
 TEST_F(TextLayoutTest, WrapsBetweenWordsWithinTheBoxWidth)
 {
     const TextLayout l = lay("one two three four", 90);

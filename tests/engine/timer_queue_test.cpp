@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ TEST(EventLoop, ATimerCanBeCancelledFromOutsideAndFromItsOwnCallback)
     EXPECT_EQ(own, 3);
 }
 
-TEST(EventLoop, PostedWorkRunsOnThePassOneItemAtATime)
+TEST(EventLoop, PostedWorkRunsOnTheNextPassOneItemAtATime)
 {
     ManualClock clock;
     EventLoop loop(clock);
@@ -67,7 +68,49 @@ TEST(EventLoop, PostedWorkRunsOnThePassOneItemAtATime)
     loop.posted().post([&] { seen.push_back(2); });
     EXPECT_TRUE(seen.empty());
     loop.runOnce();
+    EXPECT_EQ(seen, (std::vector<int> { 1, 2 })) << "what is posted while draining waits for the next pass";
+    loop.runOnce();
     EXPECT_EQ(seen, (std::vector<int> { 1, 2, 3 }));
+}
+
+TEST(EventLoop, WorkThatArmsOrPostsItselfForNowRunsOncePerPass)
+{
+    ManualClock clock;
+    EventLoop loop(clock);
+    int timerRuns = 0, postRuns = 0;
+    std::function<void()> again = [&] {
+        ++timerRuns;
+        loop.after(0, again);
+    };
+    std::function<void()> repost = [&] {
+        ++postRuns;
+        loop.posted().post(repost);
+    };
+    loop.after(0, again);
+    loop.posted().post(repost);
+    loop.every(0, 0, [] {});
+    loop.runOnce();
+    EXPECT_EQ(timerRuns, 1);
+    EXPECT_EQ(postRuns, 1);
+    loop.runOnce();
+    EXPECT_EQ(timerRuns, 2);
+    EXPECT_EQ(postRuns, 2);
+    // Advancing still ends: the chain is moved on a millisecond at a time.
+    loop.advance(clock, 5);
+    EXPECT_EQ(clock.now(), 5);
+}
+
+TEST(EventLoop, AHookMayAddAnotherWhileHooksRun)
+{
+    ManualClock clock;
+    EventLoop loop(clock);
+    int added = 0;
+    for (int i = 0; i < 4; ++i)
+        loop.addPassHook([&](Milliseconds) { loop.addPassHook([&](Milliseconds) { ++added; }); });
+    loop.runOnce();
+    EXPECT_EQ(added, 0) << "a hook added in a pass runs from the next pass on";
+    loop.runOnce();
+    EXPECT_EQ(added, 4);
 }
 
 TEST(ManualClock, WallClockIsTheEpochPlusTheTimeAdvanced)

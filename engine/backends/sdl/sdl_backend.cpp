@@ -12,6 +12,17 @@ namespace engine {
 SdlBackend::SdlBackend(Surface surface, int width, int height, const std::string& title)
     : m_surface(surface), m_width(width), m_height(height)
 {
+    try {
+        open(surface, width, height, title);
+    } catch (...) {
+        // A constructor that throws runs no destructor: give back what was made so far.
+        release();
+        throw;
+    }
+}
+
+void SdlBackend::open(Surface surface, int width, int height, const std::string& title)
+{
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     IMG_Init(IMG_INIT_PNG);
     if (surface == Surface::Offscreen) {
@@ -22,6 +33,7 @@ SdlBackend::SdlBackend(Surface surface, int width, int height, const std::string
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("no display: ") + SDL_GetError());
+        m_videoStarted = true;
         // The device screen, scaled down to fit the desktop with a margin.
         SDL_Rect usable { 0, 0, width, height };
         SDL_GetDisplayUsableBounds(0, &usable);
@@ -45,15 +57,24 @@ SdlBackend::SdlBackend(Surface surface, int width, int height, const std::string
 
 SdlBackend::~SdlBackend()
 {
+    release();
+}
+
+void SdlBackend::release()
+{
     m_renderer.reset();
     if (m_sdlRenderer)
         SDL_DestroyRenderer(m_sdlRenderer);
+    m_sdlRenderer = nullptr;
     if (m_target)
         SDL_FreeSurface(m_target);
-    if (m_window) {
+    m_target = nullptr;
+    if (m_window)
         SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    if (m_videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    }
+    m_videoStarted = false;
 }
 
 bool SdlBackend::pollInput(PointerEvent& out)

@@ -37,6 +37,9 @@ public:
     long textureMemoryUsed() const override { return m_renderer->textureBytes(); }
 
 private:
+    void open(Surface surface, int width, int height, const std::string& title);
+    void release();
+
     Surface m_surface;
     int m_width;
     int m_height;
@@ -45,6 +48,7 @@ private:
     SDL_Renderer* m_sdlRenderer { nullptr };
     SdlFonts m_fonts;
     std::unique_ptr<SdlRenderer> m_renderer;
+    bool m_videoStarted { false };
     bool m_quit { false };
     bool m_mouseDown { false };
     std::uint32_t m_wakeEvent { 0 };
