@@ -100,7 +100,7 @@ void Main::startUp()
     m_runtime.console().print("myApp.math_query_list:\t" + std::to_string(m_myApp.math_query_list.size()));
 
     // 13. The SDK reports the end of its start later, through the listener, which then requests the ads.
-    m_myApp.ads->init(m_myApp.appID, engine::AdTestMode::Off, m_ads.listener());
+    m_myApp.ads->init(m_myApp.appID, engine::AdTestMode::Off, AdPlacement::requestConfig(), m_ads.listener());
 
     // 14. The main menu.
     screens.gotoScreen(ScrMain::kName, 400);

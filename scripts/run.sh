@@ -6,14 +6,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUMBROOK_TESTS=OFF
-cmake --build build -j "$(nproc)"
+# The tests stay configured, so a later ctest in build/ still finds them; only the two programs are built.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$(nproc)" --target numbrook numbrook-server
 
 server_log="$PWD/build/numbrook-server.log"
 build/numbrook-server --bank tools/server/bank --listen 127.0.0.1:0 >"$server_log" 2>&1 &
 server_pid=$!
+# The server gives connections under way a short grace itself; past about five seconds it is killed.
 stop_server() {
     kill -TERM "$server_pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+        kill -0 "$server_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
 }
 trap stop_server EXIT

@@ -13,9 +13,23 @@ AdPlacement::AdPlacement(MyApp& myApp, const Globals& globals, engine::Random& r
 {
 }
 
+engine::AdRequestConfig AdPlacement::requestConfig()
+{
+    engine::AdRequestConfig config;
+    config.childDirected = true;
+    config.maxRating = engine::AdContentRating::G;
+    config.sendDeviceId = false;
+    return config;
+}
+
 engine::AdListener AdPlacement::listener()
 {
-    return [this](const engine::AdEvent& event) { onAdEvent(event); };
+    // The SDK belongs to the runtime and may outlive the launch's modules.
+    std::weak_ptr<char> alive = m_alive;
+    return [this, alive](const engine::AdEvent& event) {
+        if (alive.lock())
+            onAdEvent(event);
+    };
 }
 
 void AdPlacement::onAdEvent(const engine::AdEvent& event)

@@ -4,6 +4,8 @@
 
 #include "engine/ads/ad_sdk.h"
 
+#include <memory>
+
 namespace engine {
 class Random;
 }
@@ -18,7 +20,10 @@ public:
     // Every ad call goes through myApp.ads, with the identifiers start-up chose.
     AdPlacement(MyApp& myApp, const Globals& globals, engine::Random& random);
 
-    // The listener the SDK is started with.
+    // What the SDK is started with: every request is for children, the mildest content only, and no
+    // identifier of the device goes out.
+    static engine::AdRequestConfig requestConfig();
+    // The listener the SDK is started with; a report after this placement is gone does nothing.
     engine::AdListener listener();
     void onAdEvent(const engine::AdEvent& event);
 
@@ -29,6 +34,7 @@ private:
     MyApp& m_myApp;
     const Globals& m_globals;
     engine::Random& m_random;
+    std::shared_ptr<char> m_alive { std::make_shared<char>() };
 };
 
 } // namespace app

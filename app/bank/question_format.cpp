@@ -281,15 +281,23 @@ std::optional<std::string> QuestionFormat::choiceText(const nlohmann::json& choi
     if (choice.is_number_integer())
         return choice.dump();
     if (choice.is_number_float()) {
-        // Shortest plain form that reads back the same: 0.5, not 5e-01 or 0.50000.
+        // Shortest plain form that reads back the same: 0.5, not 5e-01 or 0.50000. A number too small for
+        // 17 decimals (1e-20) takes the shortest exponent form that reads back instead of becoming 0;
+        // 17 significant digits always do.
         const double v = choice.get<double>();
         char buffer[400];
-        for (int precision = 1; precision <= 17; ++precision) {
+        bool same = false;
+        for (int precision = 1; precision <= 17 && !same; ++precision) {
             std::snprintf(buffer, sizeof buffer, "%.*f", precision, v);
-            if (std::strtod(buffer, nullptr) == v)
-                break;
+            same = std::strtod(buffer, nullptr) == v;
+        }
+        for (int precision = 1; precision <= 17 && !same; ++precision) {
+            std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
+            same = std::strtod(buffer, nullptr) == v;
         }
         std::string s = buffer;
+        if (s.find('e') != std::string::npos)
+            return s;
         if (s.find('.') != std::string::npos) {
             s.erase(s.find_last_not_of('0') + 1);
             if (s.back() == '.')

@@ -33,12 +33,25 @@ struct AdEvent {
 
 using AdListener = std::function<void(const AdEvent& event)>;
 
+// The most restrictive rating an ad network offers, and the ones above it.
+enum class AdContentRating { G, PG, T, MA };
+
+// What the app asks of every ad request the SDK makes. The defaults are what a network assumes when it is
+// told nothing, so an app for children has to say so.
+struct AdRequestConfig {
+    bool childDirected { false };
+    AdContentRating maxRating { AdContentRating::MA };
+    bool sendDeviceId { true };
+};
+
 // Every call returns at once. Reports reach the listener given to init on the event thread, one at a time,
 // never inside the call that caused them.
 class AdSdk {
 public:
     virtual ~AdSdk() = default;
-    virtual void init(const std::string& appId, AdTestMode testMode, AdListener onEvent) = 0;
+    // The configuration holds for every request from then on.
+    virtual void init(const std::string& appId, AdTestMode testMode, const AdRequestConfig& config,
+                      AdListener onEvent) = 0;
     virtual void load(AdKind kind, const std::string& unitId) = 0;
     // Shows a loaded ad; the place only matters for the banner. An ad that is not loaded is not shown.
     virtual void show(AdKind kind, AdPlace place = AdPlace::Bottom) = 0;

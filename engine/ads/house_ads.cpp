@@ -52,13 +52,15 @@ void HouseAds::report(AdPhase phase, std::optional<AdKind> kind, std::string det
     });
 }
 
-void HouseAds::init(const std::string& appId, AdTestMode testMode, AdListener onEvent)
+void HouseAds::init(const std::string& appId, AdTestMode testMode, const AdRequestConfig& config,
+                    AdListener onEvent)
 {
     if (m_initCalled)
         return;
     m_initCalled = true;
     m_appId = appId;
     m_testMode = testMode;
+    m_config = config;
     m_listener = std::move(onEvent);
     const Milliseconds wait = delay(kInitMin, kInitMax);
     if (m_mode == HouseAdsMode::Off)
@@ -93,6 +95,10 @@ void HouseAds::send(AdKind kind, const std::string& unitId)
     request.unitId = unitId;
     request.appId = m_appId;
     request.testMode = m_testMode;
+    request.childDirected = m_config.childDirected;
+    request.maxContentRating = m_config.maxRating;
+    if (m_config.sendDeviceId)
+        request.deviceId = kDeviceId;
     request.at = m_runtime.clock().now();
     m_requests.push_back(request);
     if (kind == AdKind::Banner)

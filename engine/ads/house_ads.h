@@ -23,19 +23,15 @@ enum class HouseAdsMode {
     Off,   // The start never finishes, so nothing loads.
 };
 
-// The most restrictive rating an ad network offers, and the ones above it.
-enum class AdContentRating { G, PG, T, MA };
-
 // One ad request as it would go out to the network.
 struct AdRequest {
     AdKind kind { AdKind::Banner };
     std::string unitId;
     std::string appId;
     AdTestMode testMode { AdTestMode::Off };
-    // The audience is six years old: treated as directed at children, the mildest content only,
-    // and no identifier of the device goes out.
-    bool childDirected { true };
-    AdContentRating maxContentRating { AdContentRating::G };
+    // As the app's request configuration asked.
+    bool childDirected { false };
+    AdContentRating maxContentRating { AdContentRating::MA };
     std::optional<std::string> deviceId;
     Milliseconds at { 0 };  // On the engine's clock.
 };
@@ -49,6 +45,8 @@ public:
     static constexpr double kBannerHeight = 50;
     static constexpr double kInterstitialWidth = 320;
     static constexpr double kInterstitialHeight = 570;
+    // What goes out as the device's identifier when the configuration allows one.
+    static constexpr const char* kDeviceId = "house-device";
     static constexpr double kCloseSize = 32;
     static constexpr double kCloseInset = 8;
     // The close button waits this long, so that the ad is seen before it can go.
@@ -66,7 +64,8 @@ public:
     HouseAds(const HouseAds&) = delete;
     HouseAds& operator=(const HouseAds&) = delete;
 
-    void init(const std::string& appId, AdTestMode testMode, AdListener onEvent) override;
+    void init(const std::string& appId, AdTestMode testMode, const AdRequestConfig& config,
+              AdListener onEvent) override;
     void load(AdKind kind, const std::string& unitId) override;
     void show(AdKind kind, AdPlace place = AdPlace::Bottom) override;
     bool isLoaded(AdKind kind) const override;
@@ -96,6 +95,7 @@ private:
     AdListener m_listener;
     std::string m_appId;
     AdTestMode m_testMode { AdTestMode::Off };
+    AdRequestConfig m_config;
     bool m_initCalled { false };
     bool m_initialised { false };
     std::vector<std::pair<AdKind, std::string>> m_waiting;

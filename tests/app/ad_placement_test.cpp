@@ -26,6 +26,8 @@ using Calls = std::vector<AdCall>;
 
 const std::string kBannerUnit = "banner-unit";
 const std::string kInterstitialUnit = "interstitial-unit";
+// Directed at children, the most restrictive rating, no device identifier.
+const engine::AdRequestConfig kForChildren { true, engine::AdContentRating::G, false };
 
 // The placement on its own, with the recording SDK behind myApp.ads.
 struct Placement {
@@ -35,7 +37,7 @@ struct Placement {
         myApp.appID = "app-id";
         myApp.interstitialUnitID = kInterstitialUnit;
         globals.bannerUnitID = kBannerUnit;
-        sdk.init(myApp.appID, engine::AdTestMode::Off, placement.listener());
+        sdk.init(myApp.appID, engine::AdTestMode::Off, app::AdPlacement::requestConfig(), placement.listener());
         sdk.clearCalls();
     }
     // The draw the next tryInterstitial will make, read from a copy of the generator.
@@ -166,6 +168,22 @@ TEST(AdPlacement, AnInterstitialReportedLoadedWaitsForAWinningDraw)
     EXPECT_EQ(p.sdk.calls(), (Calls { AdCall::isLoaded(AdKind::Interstitial), AdCall::show(AdKind::Interstitial) }));
 }
 
+TEST(AdPlacement, AReportAfterThePlacementIsGoneDoesNothing)
+{
+    RecordingAdSdk sdk;
+    app::MyApp myApp;
+    myApp.ads = &sdk;
+    app::Globals globals;
+    engine::Random random(7);
+    auto placement = std::make_unique<app::AdPlacement>(myApp, globals, random);
+    sdk.init("app-id", engine::AdTestMode::Off, app::AdPlacement::requestConfig(), placement->listener());
+    placement.reset();
+    sdk.clearCalls();
+    for (const AdPhase phase : { AdPhase::Init, AdPhase::Loaded })
+        sdk.fire(phase, phase == AdPhase::Init ? std::nullopt : std::optional<AdKind>(AdKind::Banner));
+    EXPECT_TRUE(sdk.calls().empty());
+}
+
 TEST(AdSettings, AndroidAndEveryOtherPlatformHaveTheirOwnIdentifiers)
 {
     const app::AdSettings android = app::adSettingsFor("Android");
@@ -236,7 +254,7 @@ TEST(AdStartUp, TakesTheHandleChoosesThePlatformsIdentifiersAndStartsTheSdkLast)
         EXPECT_EQ(main.globals().bannerUnitID, expected.bannerUnitID);
         EXPECT_EQ(main.myApp().interstitialUnitID, expected.interstitialUnitID);
         ASSERT_NE(sdk, nullptr);
-        EXPECT_EQ(sdk->calls(), (Calls { AdCall::init(expected.appID, engine::AdTestMode::Off) }));
+        EXPECT_EQ(sdk->calls(), (Calls { AdCall::init(expected.appID, engine::AdTestMode::Off, kForChildren) }));
         EXPECT_TRUE(seededBeforeInit);
         EXPECT_TRUE(consoleLineBeforeInit);
 
@@ -340,6 +358,12 @@ TEST(AdStartUp, WithTheHouseNetworkAWinShowsTheLoadedAdAndTheNextWinOnlyRequests
     app.advance(std::chrono::seconds(4));
     ASSERT_TRUE(ads.isLoaded(AdKind::Interstitial));
     ASSERT_EQ(ads.requests().size(), 2u);
+    // The network marks what the app asked for on every request.
+    for (const auto& r : ads.requests()) {
+        EXPECT_TRUE(r.childDirected);
+        EXPECT_EQ(r.maxContentRating, engine::AdContentRating::G);
+        EXPECT_FALSE(r.deviceId.has_value());
+    }
 
     auto win = [&] {
         for (;;) {

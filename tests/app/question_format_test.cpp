@@ -161,6 +161,8 @@ TEST(QuestionFormat, ChoiceTextIsPlainDecimal)
     const std::vector<Case> cases = {
         { 3, "3" }, { -12, "-12" }, { 0.5, "0.5" }, { 2.0, "2" }, { 0.1, "0.1" }, { 1e6, "1000000" },
         { 123.25, "123.25" }, { "seven", "seven" }, { "", "" },
+        // Too small for 17 decimals: the shortest exponent form that reads back, never "0".
+        { 1e-20, "1e-20" }, { -2.5e-19, "-2.5e-19" }, { 1.2345678901234567e-30, "1.2345678901234567e-30" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuestionFormat::choiceText(c.choice).value_or("<none>"), c.text) << c.choice.dump();

@@ -1,5 +1,5 @@
 // The desktop house-ads network: its timing per mode, the banner's place, the interstitial's hold on the
-// screen and its close button, the children's request flags, and reports that always come later.
+// screen and its close button, the request configuration it was started with, and reports that always come later.
 #include "engine/ads/house_ads.h"
 #include "engine/host/harness.h"
 #include "tests/support/test_app.h"
@@ -31,6 +31,7 @@ struct RigOptions {
     int screenWidth { 640 };
     int screenHeight { 1136 };
     engine::Size content { 320, 568 };
+    engine::AdRequestConfig config;  // What init passes on.
 };
 
 // A runtime with no app on it, the house network as its SDK, and a listener that notes every report
@@ -52,6 +53,7 @@ public:
         h.epoch = o.epoch;
         h.ads = engine::houseAds(o.mode);
         m_harness = std::make_unique<engine::Harness>(def, h);
+        m_config = o.config;
     }
 
     engine::Harness& harness() { return *m_harness; }
@@ -65,7 +67,7 @@ public:
     {
         m_also = std::move(also);
         during([&] {
-            ads().init("app-id", engine::AdTestMode::Off, [this](const engine::AdEvent& e) {
+            ads().init("app-id", engine::AdTestMode::Off, m_config, [this](const engine::AdEvent& e) {
                 if (m_inCall)
                     ++m_reportsInsideCalls;
                 m_reports.push_back({ now(), e });
@@ -133,6 +135,7 @@ public:
 
 private:
     testing_support::TempDir m_docs;
+    engine::AdRequestConfig m_config;
     std::unique_ptr<engine::Harness> m_harness;
     std::vector<Report> m_reports;
     std::function<void(const engine::AdEvent&)> m_also;
@@ -261,27 +264,41 @@ TEST(HouseAds, ALoadBeforeTheStartHasFinishedGoesOutWhenItFinishes)
     EXPECT_GE(loaded->at - init->at, HouseAds::kInterstitialLoadMin);
 }
 
-TEST(HouseAds, RequestsAreMarkedForChildrenAndCarryNoDeviceIdentifier)
+TEST(HouseAds, EveryRequestCarriesTheConfigurationItWasStartedWith)
 {
-    Rig rig;
-    rig.startAndLoadBoth();
-    rig.show(AdKind::Banner);
-    rig.advance(HouseAds::kBannerRefresh + HouseAds::kBannerLoadMax);
-    const auto& requests = rig.ads().requests();
-    ASSERT_EQ(requests.size(), 3u);  // Banner, interstitial and the banner's first refresh.
-    EXPECT_EQ(requests[0].kind, AdKind::Banner);
-    EXPECT_EQ(requests[1].kind, AdKind::Interstitial);
-    EXPECT_EQ(requests[2].kind, AdKind::Banner);
-    for (const auto& r : requests) {
-        EXPECT_TRUE(r.childDirected);
-        EXPECT_EQ(r.maxContentRating, engine::AdContentRating::G);
-        EXPECT_FALSE(r.deviceId.has_value());
-        EXPECT_EQ(r.appId, "app-id");
-        EXPECT_EQ(r.testMode, engine::AdTestMode::Off);
+    struct Case {
+        const char* what;
+        engine::AdRequestConfig config;
+    };
+    const Case cases[] = {
+        { "for children, the mildest content, no device id", { true, engine::AdContentRating::G, false } },
+        { "what a network assumes when told nothing", {} },
+        { "a mixed one", { true, engine::AdContentRating::PG, true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigOptions o;
+        o.config = c.config;
+        Rig rig(o);
+        rig.startAndLoadBoth();
+        rig.show(AdKind::Banner);
+        rig.advance(HouseAds::kBannerRefresh + HouseAds::kBannerLoadMax);
+        const auto& requests = rig.ads().requests();
+        ASSERT_EQ(requests.size(), 3u);  // Banner, interstitial and the banner's first refresh.
+        EXPECT_EQ(requests[0].kind, AdKind::Banner);
+        EXPECT_EQ(requests[1].kind, AdKind::Interstitial);
+        EXPECT_EQ(requests[2].kind, AdKind::Banner);
+        for (const auto& r : requests) {
+            EXPECT_EQ(r.childDirected, c.config.childDirected);
+            EXPECT_EQ(r.maxContentRating, c.config.maxRating);
+            EXPECT_EQ(r.deviceId.has_value(), c.config.sendDeviceId);
+            EXPECT_EQ(r.appId, "app-id");
+            EXPECT_EQ(r.testMode, engine::AdTestMode::Off);
+        }
+        EXPECT_EQ(requests[0].unitId, "banner-unit");
+        EXPECT_EQ(requests[1].unitId, "inter-unit");
+        EXPECT_EQ(requests[2].unitId, "banner-unit");
     }
-    EXPECT_EQ(requests[0].unitId, "banner-unit");
-    EXPECT_EQ(requests[1].unitId, "inter-unit");
-    EXPECT_EQ(requests[2].unitId, "banner-unit");
 }
 
 TEST(HouseAds, TheBannerSitsCentredAtTheBottomOfTheDeviceScreen)

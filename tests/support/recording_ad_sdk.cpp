@@ -10,7 +10,9 @@ bool AdCall::operator==(const AdCall& o) const
     if (op != o.op)
         return false;
     switch (op) {
-    case Op::Init: return id == o.id && testMode == o.testMode;
+    case Op::Init:
+        return id == o.id && testMode == o.testMode && config.childDirected == o.config.childDirected &&
+               config.maxRating == o.config.maxRating && config.sendDeviceId == o.config.sendDeviceId;
     case Op::Load: return kind == o.kind && id == o.id;
     case Op::Show: return kind == o.kind && place == o.place;
     case Op::IsLoaded: return kind == o.kind;
@@ -18,12 +20,13 @@ bool AdCall::operator==(const AdCall& o) const
     return false;
 }
 
-AdCall AdCall::init(std::string appId, engine::AdTestMode mode)
+AdCall AdCall::init(std::string appId, engine::AdTestMode mode, engine::AdRequestConfig config)
 {
     AdCall c;
     c.op = Op::Init;
     c.id = std::move(appId);
     c.testMode = mode;
+    c.config = config;
     return c;
 }
 
@@ -58,6 +61,8 @@ std::ostream& operator<<(std::ostream& out, const AdCall& call)
     switch (call.op) {
     case AdCall::Op::Init:
         return out << "init(" << call.id << ", test " << (call.testMode == engine::AdTestMode::On ? "on" : "off")
+                   << ", child-directed " << (call.config.childDirected ? "yes" : "no") << ", rating up to "
+                   << static_cast<int>(call.config.maxRating) << ", device id " << (call.config.sendDeviceId ? "yes" : "no")
                    << ")";
     case AdCall::Op::Load: return out << "load(" << engine::adKindName(call.kind) << ", " << call.id << ")";
     case AdCall::Op::Show: return out << "show(" << engine::adKindName(call.kind) << ")";
@@ -73,10 +78,11 @@ void RecordingAdSdk::record(AdCall call) const
         onCall(call);
 }
 
-void RecordingAdSdk::init(const std::string& appId, engine::AdTestMode testMode, engine::AdListener onEvent)
+void RecordingAdSdk::init(const std::string& appId, engine::AdTestMode testMode,
+                          const engine::AdRequestConfig& config, engine::AdListener onEvent)
 {
     m_listener = std::move(onEvent);
-    record(AdCall::init(appId, testMode));
+    record(AdCall::init(appId, testMode, config));
 }
 
 void RecordingAdSdk::load(engine::AdKind kind, const std::string& unitId)

@@ -18,9 +18,10 @@ struct AdCall {
     std::string id;  // The application identifier for init, the unit for a load.
     engine::AdTestMode testMode { engine::AdTestMode::Off };
     engine::AdPlace place { engine::AdPlace::Bottom };
+    engine::AdRequestConfig config;  // For init.
 
     bool operator==(const AdCall& o) const;
-    static AdCall init(std::string appId, engine::AdTestMode mode);
+    static AdCall init(std::string appId, engine::AdTestMode mode, engine::AdRequestConfig config);
     static AdCall load(engine::AdKind kind, std::string unit);
     static AdCall show(engine::AdKind kind, engine::AdPlace place = engine::AdPlace::Bottom);
     static AdCall isLoaded(engine::AdKind kind);
@@ -29,7 +30,8 @@ std::ostream& operator<<(std::ostream& out, const AdCall& call);
 
 class RecordingAdSdk final : public engine::AdSdk {
 public:
-    void init(const std::string& appId, engine::AdTestMode testMode, engine::AdListener onEvent) override;
+    void init(const std::string& appId, engine::AdTestMode testMode, const engine::AdRequestConfig& config,
+              engine::AdListener onEvent) override;
     void load(engine::AdKind kind, const std::string& unitId) override;
     void show(engine::AdKind kind, engine::AdPlace place) override;
     bool isLoaded(engine::AdKind kind) const override;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -18,6 +19,7 @@ TEST(QuestionCheck, NamesEveryProblemOfEveryFile)
     struct Case {
         std::string text;
         std::vector<std::string> lines;  // After "<file>: " or "<file>:".
+        bool folder { false };           // A folder stands at the file's name instead.
     };
     const std::vector<Case> cases = {
         { "[" + kGood + ",\n" + kGood + "]", { " ok, 2 questions" } },
@@ -39,11 +41,15 @@ TEST(QuestionCheck, NamesEveryProblemOfEveryFile)
           { "3:3: invalid JSON: syntax error while parsing array - unexpected '{'; expected ']'" } },
         { "{\"questions\": []}", { " the list is an object, not a JSON array" } },
         { "", { "1:1: invalid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal" } },
+        { "", { " is not a file" }, true },
     };
     TempDir dir;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string file = dir.path() + "/case" + std::to_string(i) + ".json";
-        std::ofstream(file, std::ios::binary) << cases[i].text;
+        if (cases[i].folder)
+            std::filesystem::create_directory(file);
+        else
+            std::ofstream(file, std::ios::binary) << cases[i].text;
         const auto result = runProgram(NUMBROOK_CHECK_BINARY, { file });
         std::string expected;
         for (const auto& line : cases[i].lines)

@@ -1,4 +1,4 @@
-// numbrook-server as its users run it: the answers it gives, its log, many clients at once,
+// numbrook-server as its users run it: the answers it gives, its log, many clients at once, slow clients,
 // the checks at start, the export and a clean stop.
 #include "tests/support/child_process.h"
 #include "tests/support/test_app.h"
@@ -52,6 +52,57 @@ std::string rawExchange(int port, const std::string& request)
     close(fd);
     return answer;
 }
+
+int connectLoopback(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Clients that start a request and then send one more header byte every half second, never finishing it,
+// for at most half a minute.
+class Dribblers {
+public:
+    Dribblers(int port, int count)
+    {
+        const std::string start = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+        for (int i = 0; i < count; ++i) {
+            const int fd = connectLoopback(port);
+            if (fd < 0)
+                continue;
+            send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+            m_fds.push_back(fd);
+        }
+        m_thread = std::thread([this] {
+            for (int round = 0; round < 60 && !m_stop; ++round) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                for (const int fd : m_fds)
+                    send(fd, "a", 1, MSG_NOSIGNAL);
+            }
+        });
+    }
+    ~Dribblers()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const int fd : m_fds)
+            close(fd);
+    }
+    std::size_t connected() const { return m_fds.size(); }
+
+private:
+    std::vector<int> m_fds;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
 
 TEST(QuestionServer, ServesTheBankAsJson)
 {
@@ -123,6 +174,54 @@ TEST(QuestionServer, LogsControlCharactersEscaped)
     EXPECT_NE(line.find("\\x1b"), std::string::npos) << line;
 }
 
+TEST(QuestionServer, LogsBytesFromTheUpperHalfEscaped)
+{
+    ServerProcess server(kBankDir);
+    // A C1 control in UTF-8, then Latin-1 and a stray continuation byte.
+    rawExchange(server.port(), "GET " + kPath + "?grade=1\xc2\x9b" "2J\xe9\x80&subject=M HTTP/1.1\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+    const std::string line = server.requestLines().front();
+    for (const char c : line)
+        EXPECT_TRUE(c >= 0x20 && c < 0x7f) << line;
+    EXPECT_NE(line.find("grade=1\\xc2\\x9b2J\\xe9\\x80&subject=M"), std::string::npos) << line;
+}
+
+TEST(QuestionServer, LogsADashForWhatAnUnparseableRequestLeavesUnknown)
+{
+    // The method is all that is read of it; the address is only known for a request that parses.
+    ServerProcess server(kBankDir);
+    const std::string answer = rawExchange(server.port(), "NONSENSE\r\n\r\n");
+    EXPECT_EQ(answer.substr(0, 13), "HTTP/1.1 400 ") << answer;
+    ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+    const std::string line = server.requestLines().front();
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(- "NONSENSE -" 400 [0-9]+)"))) << line;
+}
+
+TEST(QuestionServer, SlowClientsDoNotLockOutOthers)
+{
+    ServerProcess server(kBankDir);
+    // More than a pool sized by the machine's cores would hold.
+    Dribblers slow(server.port(), 48);
+    ASSERT_EQ(slow.connected(), 48U);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(std::chrono::seconds(5));
+    client.set_read_timeout(std::chrono::seconds(5));
+    for (int i = 0; i < 3; ++i) {
+        const auto res = client.Get(kPath + "?grade=1&subject=M");
+        ASSERT_TRUE(res) << "request " << i << ": " << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+    }
+}
+
+TEST(QuestionServer, HelpSaysWhereItBelongs)
+{
+    const auto result = runProgram(NUMBROOK_SERVER_BINARY, { "--help" });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("reverse proxy"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("--export"), std::string::npos) << result.out;
+}
+
 TEST(QuestionServer, AnswersManyClientsAtOnce)
 {
     ServerProcess server(kBankDir);
@@ -159,6 +258,26 @@ TEST(QuestionServer, StopsCleanlyOnSigintAndSigterm)
         server.process().signal(signal);
         EXPECT_EQ(server.process().wait(std::chrono::seconds(20)), 0);
         EXPECT_TRUE(server.process().waitForLine("numbrook-server: stopped", std::chrono::seconds(1)));
+        EXPECT_FALSE(server.process().waitForLine("dropping", std::chrono::milliseconds(0)));
+    }
+}
+
+TEST(QuestionServer, StopsOnSigintAndSigtermWhileAClientDribblesAfterAGrace)
+{
+    for (const int signal : { SIGINT, SIGTERM }) {
+        SCOPED_TRACE(signal);
+        ServerProcess server(kBankDir);
+        httplib::Client idle("127.0.0.1", server.port());
+        idle.set_keep_alive(true);
+        ASSERT_TRUE(idle.Get(kPath + "?grade=1&subject=M"));
+        // This one would keep its connection, and with it the server, for as long as it sends.
+        Dribblers slow(server.port(), 1);
+        ASSERT_EQ(slow.connected(), 1U);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        server.process().signal(signal);
+        EXPECT_EQ(server.process().wait(std::chrono::seconds(10)), 0);
+        EXPECT_TRUE(server.process().waitForLine("numbrook-server: stopped, dropping 1 open connection after",
+                                                 std::chrono::seconds(1)));
     }
 }
 

@@ -2,6 +2,7 @@
 // problem with its record number and field, or its line and column when the text is not JSON.
 #include "app/bank/question_format.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -20,6 +21,13 @@ const char* const kUsage =
 // True when the file passes; every problem goes to `out`, one line each.
 bool checkFile(const std::string& path, std::ostream& out)
 {
+    // A folder opens as a stream that reads nothing, which would pass for text that is not JSON.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        out << path << ": is not a file\n";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         out << path << ": cannot be read\n";

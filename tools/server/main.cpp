@@ -4,16 +4,21 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The usage text names it.
+constexpr auto kStopGrace = std::chrono::seconds(3);
 
 const char* const kUsage =
     "Usage: numbrook-server [--bank DIR] [--listen HOST:PORT] [--export DIR]\n"
@@ -25,7 +30,12 @@ const char* const kUsage =
     "  --listen HOST:PORT  the address to serve on (default 127.0.0.1:8080); port 0 picks a free port\n"
     "  --export DIR        write the bank as static files for any web server, then exit:\n"
     "                      DIR/quizdepot/php/getcourses.php/grade=G&subject=S.json\n"
-    "  --help              show this text\n";
+    "  --help              show this text\n"
+    "\n"
+    "Meant for loopback. A client that sends its request slowly holds one of the server's threads, so anything\n"
+    "beyond loopback should reach it through a reverse proxy that buffers whole requests (nginx, for example), or\n"
+    "serve the files of --export from an ordinary web server. On SIGINT or SIGTERM it stops taking connections,\n"
+    "gives those under way 3 seconds, then drops the rest and exits.\n";
 
 struct Options {
     std::string bankDir { NUMBROOK_BANK_DIR };
@@ -149,24 +159,48 @@ int main(int argc, char** argv)
     std::cout << "numbrook-server: listening on http://" << urlHost(options.host) << ":" << port << " with "
               << banks << std::endl;
 
-    std::atomic<bool> served { false };
+    // run() only returns once every connection under way has ended, which a client that dribbles its request
+    // can put off for as long as it likes; after the grace the process ends without it.
+    std::mutex servedMutex;
+    std::condition_variable servedChanged;
+    bool served = false;
     std::thread signalWatch([&] {
         const timespec pause { 0, 200 * 1000 * 1000 };
-        while (!served) {
-            const int signal = sigtimedwait(&stopSignals, nullptr, &pause);
-            if (signal == SIGINT || signal == SIGTERM) {
-                std::cout << "numbrook-server: stopping (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ")"
-                          << std::endl;
-                // A stop before the server runs would be lost.
-                while (!server.isRunning() && !served)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                server.stop();
-                return;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(servedMutex);
+                if (served)
+                    return;
             }
+            const int signal = sigtimedwait(&stopSignals, nullptr, &pause);
+            if (signal != SIGINT && signal != SIGTERM)
+                continue;
+            std::cout << "numbrook-server: stopping (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ")"
+                      << std::endl;
+            std::unique_lock<std::mutex> lock(servedMutex);
+            // A stop before the server runs would be lost.
+            while (!server.isRunning() && !served) {
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                lock.lock();
+            }
+            server.stop();
+            if (servedChanged.wait_for(lock, kStopGrace, [&] { return served; }))
+                return;
+            const std::size_t open = server.openConnections();
+            std::cout << "numbrook-server: stopped, dropping " << open << " open connection"
+                      << (open == 1 ? "" : "s") << " after the grace of " << kStopGrace.count() << " s"
+                      << std::endl;
+            std::cerr.flush();
+            _exit(0);
         }
     });
     const bool ok = server.run();
-    served = true;
+    {
+        std::lock_guard<std::mutex> lock(servedMutex);
+        served = true;
+    }
+    servedChanged.notify_all();
     signalWatch.join();
     std::cout << "numbrook-server: stopped" << std::endl;
     return ok ? 0 : 1;

@@ -5,19 +5,23 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <functional>
 #include <ostream>
 
 namespace app {
 
 namespace {
 
-// A request's target as a log shows it: no control bytes, quotes or backslashes as they came.
+// A request's field as a log shows it: only printable ASCII as it came, every other byte, quote and backslash
+// as \xNN (bytes from 0x80 up could make C1 controls in a UTF-8 terminal), and "-" for a field not known.
 std::string printable(const std::string& s)
 {
+    if (s.empty())
+        return "-";
     std::string out;
     for (const char c : s) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || c == '"' || c == '\\') {
+        if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", u);
             out += hex;
@@ -34,6 +38,29 @@ void plain(httplib::Response& res, int status, const std::string& text)
     res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
+// httplib's pool, counting the connections it holds so that a stop can say how many it leaves behind.
+class CountingPool final : public httplib::TaskQueue {
+public:
+    CountingPool(std::size_t threads, std::atomic<std::size_t>& open) : m_pool(threads), m_open(open) {}
+
+    void enqueue(std::function<void()> fn) override
+    {
+        ++m_open;
+        m_pool.enqueue([this, fn = std::move(fn)] {
+            struct Closed {
+                std::atomic<std::size_t>& open;
+                ~Closed() { --open; }
+            } closed { m_open };
+            fn();
+        });
+    }
+    void shutdown() override { m_pool.shutdown(); }
+
+private:
+    httplib::ThreadPool m_pool;
+    std::atomic<std::size_t>& m_open;
+};
+
 } // namespace
 
 QuestionServer::QuestionServer(const QuestionBank& bank, std::ostream& log)
@@ -42,6 +69,8 @@ QuestionServer::QuestionServer(const QuestionBank& bank, std::ostream& log)
     httplib::Server& http = *m_http;
     // A client that keeps a connection open must not hold up a stop for long.
     http.set_keep_alive_timeout(1);
+    http.set_read_timeout(kReadTimeoutSeconds);
+    http.new_task_queue = [this] { return new CountingPool(kThreads, m_open); };
     http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         if (req.method == "GET")
             return httplib::Server::HandlerResponse::Unhandled;
