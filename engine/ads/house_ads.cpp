@@ -158,6 +158,8 @@ void HouseAds::showInterstitial()
     if (!m_interstitialLoaded || m_interstitial)
         return;
     m_interstitialLoaded = false;
+    // A finger held on a button beneath must not press it once the ad covers it.
+    m_runtime.input().cancelAll();
 
     const Bounds screen = m_runtime.content().visibleBounds();
     const Display& display = m_runtime.display();

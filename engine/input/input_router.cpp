@@ -147,6 +147,9 @@ void InputRouter::handle(const PointerEvent& event)
 
 void InputRouter::cancelAll()
 {
+    // Gathered first: a holder told of the cancel may start or end touches of its own.
+    std::vector<TouchEvent> toTell;
+    std::vector<DisplayPtr> holders;
     for (auto& entry : m_touches) {
         Active& active = entry.second;
         if (active.cancelled)
@@ -160,9 +163,12 @@ void InputRouter::cancelAll()
             e.position = active.start;
             e.target = focus.get();
             e.focused = true;
-            focus->dispatchTouch(e);
+            toTell.push_back(e);
+            holders.push_back(focus);
         }
     }
+    for (std::size_t i = 0; i < holders.size(); ++i)
+        holders[i]->dispatchTouch(toTell[i]);
 }
 
 } // namespace engine

@@ -457,6 +457,24 @@ TEST(HouseAds, AShownInterstitialCoversTheScreenTakesEveryTouchAndClosesOnItsBut
     EXPECT_EQ(rig.reportsInsideCalls(), 0);
 }
 
+TEST(HouseAds, AnInterstitialThatOpensCancelsATouchHeldBeneathIt)
+{
+    Rig rig;
+    rig.startAndLoadBoth();
+    auto held = rig.runtime().display().newRect(100, 100, engine::Color::rgb(0, 0, 0));
+    held->setPosition(160, 300);
+    std::vector<engine::TouchPhase> phases;
+    held->addTouchListener([&](const engine::TouchEvent& e) {
+        phases.push_back(e.phase);
+        return engine::TouchResult::Claim;
+    });
+    rig.runtime().stage().layer(engine::Layer::Screens).insert(held);
+    rig.harness().down(160, 300);
+    rig.show(AdKind::Interstitial);
+    rig.harness().up(160, 300);
+    EXPECT_EQ(phases, (std::vector<engine::TouchPhase> { engine::TouchPhase::Began, engine::TouchPhase::Cancelled }));
+}
+
 TEST(HouseAds, ReportsNeverComeInsideTheCallThatCausedThem)
 {
     Rig rig;
