@@ -54,6 +54,14 @@ Bounds DisplayObject::boxFor(Size size) const
     return { -m_anchorX * size.width, -m_anchorY * size.height, size.width, size.height };
 }
 
+Bounds DisplayObject::placedBox(Size size) const
+{
+    Bounds b = boxFor(size);
+    b.x += m_x;
+    b.y += m_y;
+    return b;
+}
+
 Bounds DisplayObject::localBounds() const
 {
     return { m_x, m_y, 0, 0 };

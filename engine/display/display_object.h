@@ -77,6 +77,8 @@ protected:
     DisplayObject() = default;
     // The object's own box relative to its origin, from its size and anchor.
     Bounds boxFor(Size size) const;
+    // That box in the parent's coordinates: what a sized object gives as its localBounds.
+    Bounds placedBox(Size size) const;
 
 private:
     friend class Group;

@@ -11,10 +11,7 @@ void Image::setSize(double width, double height)
 
 Bounds Image::localBounds() const
 {
-    Bounds b = boxFor(m_size);
-    b.x += x();
-    b.y += y();
-    return b;
+    return placedBox(m_size);
 }
 
 } // namespace engine

@@ -24,10 +24,7 @@ void Rect::setStroke(Color color, double width)
 
 Bounds Rect::localBounds() const
 {
-    Bounds b = boxFor(m_size);
-    b.x += x();
-    b.y += y();
-    return b;
+    return placedBox(m_size);
 }
 
 } // namespace engine

@@ -48,10 +48,7 @@ Size Text::size() const
 
 Bounds Text::localBounds() const
 {
-    Bounds b = boxFor(size());
-    b.x += x();
-    b.y += y();
-    return b;
+    return placedBox(size());
 }
 
 } // namespace engine
