@@ -77,17 +77,17 @@ void Main::startUp()
 
     // 9. The message dialog; theme and scale are read at each call.
     m_myApp.ShowAlert = [this](const std::string& message) {
-        engine::WindowSpec spec;
-        spec.name = "WIN_ALERT1";
-        spec.modal = engine::Modality::Modal;
-        spec.theme = m_globals.theme;
-        spec.width = "65%";
-        spec.scale = m_globals.GUIScale;
-        spec.titleIcon = 14;
-        spec.title = "Numbrook Practice";
-        spec.message = message;
-        spec.buttons = { engine::WindowButton { 15, "Okay" } };
-        m_globals.GUI->showWindow(spec);
+        engine::WindowSpec alert;
+        alert.name = "WIN_ALERT1";
+        alert.modal = engine::Modality::Modal;
+        alert.theme = m_globals.theme;
+        alert.width = "65%";
+        alert.scale = m_globals.GUIScale;
+        alert.titleIcon = 14;
+        alert.title = "Numbrook Practice";
+        alert.message = message;
+        alert.buttons = { engine::WindowButton { 15, "Okay" } };
+        m_globals.GUI->showWindow(alert);
     };
 
     // 10. The working copy of the question file exists from here on.
