@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev
     libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcpp-httplib-dev
     googletest libgtest-dev libbenchmark-dev
     librsvg2-bin fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback
