@@ -8,12 +8,12 @@
 #include "engine/screens/screen_manager.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_app.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 namespace app {
 namespace {
@@ -95,12 +95,12 @@ TEST(DownloadDuringQuiz, TheRunningQuizKeepsItsListAndTheNextOneDrawsOnTheNewLis
     t.tapText("Next");
 
     // The answer is in; let it reach the app in the middle of the exercise.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!gate->arrived() && std::chrono::steady_clock::now() < deadline) {
-        t.runtime().loop().runOnce();
-        std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_TRUE(gate->arrived());
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] {
+            t.runtime().loop().runOnce();
+            return gate->arrived();
+        },
+        10s));
     gate->open();
     ASSERT_TRUE(t.harness().settle(10s));
     EXPECT_EQ(t.harness().console().count("Total Question:\t120"), 1);

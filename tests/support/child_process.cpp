@@ -1,5 +1,6 @@
 // Child processes through posix_spawn, with a reader thread per output pipe.
 #include "tests/support/child_process.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -206,13 +207,7 @@ namespace testing_support {
 
 bool ServerProcess::waitForRequests(std::size_t count, std::chrono::milliseconds limit) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (requestLines().size() < count) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return waitUntil([&] { return requestLines().size() >= count; }, limit);
 }
 
 } // namespace testing_support

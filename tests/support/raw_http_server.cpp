@@ -1,5 +1,6 @@
 // One connection at a time on its own thread; a pipe wakes it for the end.
 #include "tests/support/raw_http_server.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -159,13 +160,7 @@ std::vector<std::string> RawHttpServer::requestLines() const
 
 bool RawHttpServer::waitForRequests(std::size_t count, std::chrono::milliseconds limit) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (requestLines().size() < count) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return waitUntil([&] { return requestLines().size() >= count; }, limit);
 }
 
 bool RawHttpServer::waitForClientClose(std::chrono::milliseconds limit) const
