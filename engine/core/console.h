@@ -21,7 +21,6 @@ public:
     const std::vector<std::string>& diagnostics() const { return m_diagnostics; }
     // How many console lines equal `line` exactly.
     int count(const std::string& line) const;
-    void setEcho(Echo echo) { m_echo = echo; }
 
 private:
     Echo m_echo;

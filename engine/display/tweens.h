@@ -26,7 +26,6 @@ public:
     TweenId fadeAlpha(DisplayPtr object, double from, double to, Milliseconds duration, std::function<void()> onDone = {});
     void cancel(TweenId id);
     bool isRunning(TweenId id) const { return m_active.count(id) != 0; }
-    std::size_t running() const { return m_active.size(); }
 
 private:
     struct Fade {
