@@ -6,7 +6,7 @@
 #include "app/screens/scr_exer.h"
 #include "app/screens/scr_main.h"
 #include "app/screens/scr_test.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "engine/gui/gui_toolkit.h"
 #include "engine/screens/screen_manager.h"
 

@@ -8,7 +8,7 @@
 #include "app/globals.h"
 #include "app/myapp.h"
 #include "app/utility.h"
-#include "engine/core/app.h"
+#include "engine/host/app.h"
 #include "engine/core/random.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The utility module's operations on the engine's storage, stage and device.
 #include "app/utility.h"
 
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "engine/display/group.h"
 
 #include <cstdarg>

@@ -4,7 +4,7 @@
 #include "app/bank/question_format.h"
 #include "app/bank/question_store.h"
 #include "app/myapp.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 
 namespace app {
 

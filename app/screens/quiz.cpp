@@ -2,7 +2,7 @@
 #include "app/screens/quiz.h"
 
 #include "app/main.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 
 #include <algorithm>
 #include <cstdio>

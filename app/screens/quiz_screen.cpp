@@ -5,7 +5,7 @@
 // The stopwatch module is loaded with the quiz screens, though the test keeps its own count.
 #include "app/stopwatch.h"
 #include "app/screens/scr_main.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "engine/screens/screen_manager.h"
 #include "engine/widgets/push_button.h"
 

@@ -5,7 +5,7 @@
 #include "app/screens/scr_exer.h"
 #include "app/screens/scr_test.h"
 #include "app/toggle.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "engine/screens/screen_manager.h"
 #include "engine/widgets/push_button.h"
 

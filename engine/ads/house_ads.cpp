@@ -1,7 +1,7 @@
 // The house-ads network: timers on the engine's clock stand in for the network, display objects for its views.
 #include "engine/ads/house_ads.h"
 
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 
 #include <algorithm>
 #include <memory>

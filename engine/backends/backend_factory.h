@@ -1,7 +1,7 @@
 // Makes the platform backend, so that nothing outside backends/ needs to know which one it is.
 #pragma once
 
-#include "engine/core/backend.h"
+#include "engine/backends/backend.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/display/geometry.h"
-#include "engine/input/touch_event.h"
+#include "engine/display/touch_event.h"
 
 #include <cstdint>
 #include <functional>

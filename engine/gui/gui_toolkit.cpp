@@ -1,7 +1,7 @@
 // Theme loading, the window's layout from the theme's metrics at the window's scale, and its modal layer.
 #include "engine/gui/gui_toolkit.h"
 
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 
 #include <cstdlib>
 #include <optional>

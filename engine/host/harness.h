@@ -2,10 +2,10 @@
 // The command line's --headless mode and the tests use this same class.
 #pragma once
 
-#include "engine/core/app.h"
+#include "engine/host/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/console.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 
 #include <nlohmann/json.hpp>
 

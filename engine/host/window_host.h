@@ -1,9 +1,9 @@
 // Runs an app in a desktop window on the real clock until the window closes.
 #pragma once
 
-#include "engine/core/app.h"
+#include "engine/host/app.h"
 #include "engine/core/console.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 #include "app/screens/quiz_screen.h"
 #include "app/screens/scr_exer.h"
 #include "engine/ads/house_ads.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "engine/net/curl_http_client.h"
 #include "engine/screens/screen_manager.h"
 #include "tests/support/child_process.h"

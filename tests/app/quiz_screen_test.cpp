@@ -1,7 +1,7 @@
 // The quiz screens as a pupil meets them: when the question appears and goes, what its texts look like,
 // where taps land, and that every navigation release takes the interstitial chance first.
 #include "app/screens/quiz_screen.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "engine/display/text.h"
 #include "engine/gui/gui_toolkit.h"
 #include "engine/screens/screen_manager.h"

@@ -1,5 +1,5 @@
 // Start-up on each simulated device: the application-wide values, the shared context and the question file.
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The utility module on a launched app: emptying groups, files, and the diagnostic dump.
 #include "app/utility.h"
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>

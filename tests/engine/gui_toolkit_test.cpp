@@ -2,7 +2,7 @@
 // and one look at the pixels it draws.
 #include "engine/gui/gui_toolkit.h"
 
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "engine/display/image.h"
 #include "engine/display/stage.h"
 #include "engine/display/text.h"

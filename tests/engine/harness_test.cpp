@@ -1,5 +1,5 @@
 // Headless play with a tiny app: taps reach objects, dumps describe them, scripts stop on bad lines.
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 #include "engine/host/harness.h"
 #include "engine/host/script_runner.h"
 #include "tests/support/test_app.h"

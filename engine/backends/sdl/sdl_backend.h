@@ -6,7 +6,7 @@
 #include "engine/backends/sdl/sdl_fonts.h"
 #include "engine/backends/sdl/sdl_renderer.h"
 #include "engine/backends/backend_factory.h"
-#include "engine/core/backend.h"
+#include "engine/backends/backend.h"
 
 #include <atomic>
 #include <memory>

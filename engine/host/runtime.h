@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/ads/ad_sdk.h"
-#include "engine/core/backend.h"
+#include "engine/backends/backend.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
 #include "engine/device/device.h"

@@ -1,5 +1,5 @@
 // Wiring of one launch, and the pass that turns backend input into events and changes into frames.
-#include "engine/core/runtime.h"
+#include "engine/host/runtime.h"
 
 #include "engine/ads/house_ads.h"
 #include "engine/display/renderer.h"
