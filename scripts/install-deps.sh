@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Numbrook builds with; does nothing when they are all there.
+# `install-deps.sh web` installs what the browser build and its tests need instead.
 set -euo pipefail
 
+if [ "${1:-}" = "web" ]; then
+    # Emscripten compiles; dpkg-dev unpacks the libraries' Debian sources; fonttools subsets a font;
+    # Chromium and npm (for playwright-core) run the browser tests.
+    packages=(emscripten dpkg-dev fonttools chromium nodejs cmake ninja-build librsvg2-bin
+              fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback nlohmann-json3-dev ca-certificates)
+    # A Node.js from elsewhere brings its own npm; Debian's npm would pull Debian's nodejs over it.
+    command -v npm >/dev/null || packages+=(npm)
+else
 packages=(
     build-essential cmake ninja-build pkg-config
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev
@@ -9,6 +18,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     librsvg2-bin fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback
 )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

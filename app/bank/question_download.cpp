@@ -68,10 +68,17 @@ void QuestionDownload::handle(const engine::HttpResponse& response)
         return;
     }
     m_myApp.math_query_list = std::move(decoded.value);
+    const std::size_t count = m_myApp.math_query_list.size();
     // A working copy that cannot be written keeps its old content; the list in memory is new all the same.
-    if (!m_store.rewrite(m_myApp.math_query_list))
-        m_runtime.console().diagnostic("question download: the working copy could not be rewritten");
-    m_runtime.console().print("Total Question:\t" + std::to_string(m_myApp.math_query_list.size()));
+    // Where storing takes a while (a browser), the count is written once the copy is stored.
+    std::weak_ptr<char> alive = m_alive;
+    m_store.rewrite(m_myApp.math_query_list, [this, alive, count](bool written) {
+        if (!alive.lock())
+            return;
+        if (!written)
+            m_runtime.console().diagnostic("question download: the working copy could not be rewritten");
+        m_runtime.console().print("Total Question:\t" + std::to_string(count));
+    });
 }
 
 } // namespace app

@@ -36,4 +36,13 @@ bool QuestionStore::rewrite(const nlohmann::json& list) const
     return m_storage.replaceFile(engine::Directory::Documents, kFileName, list.dump());
 }
 
+void QuestionStore::rewrite(const nlohmann::json& list, std::function<void(bool written)> onDone) const
+{
+    if (!rewrite(list)) {
+        onDone(false);
+        return;
+    }
+    m_storage.persistDocuments(std::move(onDone));
+}
+
 } // namespace app

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     std::optional<nlohmann::json> loadShipped() const;
     // Writes the list over the working copy, all or nothing; false leaves the old copy in place.
     bool rewrite(const nlohmann::json& list) const;
+    // The same, and onDone(written) once the new copy is stored for good, so that nothing reports it
+    // before a reload would find it.
+    void rewrite(const nlohmann::json& list, std::function<void(bool written)> onDone) const;
 
 private:
     std::optional<nlohmann::json> decode(const std::optional<std::string>& text) const;

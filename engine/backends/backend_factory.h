@@ -8,7 +8,8 @@
 
 namespace engine {
 
-enum class Surface { Window, Offscreen };
+// Page: a browser page's canvas at the screen's own size, which the page scales to its window.
+enum class Surface { Window, Offscreen, Page };
 
 // Throws std::runtime_error when the platform cannot give that surface (no display, for a window).
 std::unique_ptr<Backend> makeBackend(Surface surface, int width, int height, const std::string& title);

@@ -5,6 +5,8 @@
 #include "engine/display/image.h"
 #include "engine/display/renderer.h"
 #include "engine/display/text.h"
+#include "engine/host/shown_objects.h"
+#include "engine/net/curl_http_client.h"
 
 #include <thread>
 
@@ -20,7 +22,8 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;
     setup.ads = options.ads;
-    setup.makeHttp = options.makeHttp;
+    setup.makeHttp = options.makeHttp ? options.makeHttp
+                                      : [](EventLoop& loop) { return std::make_unique<CurlHttpClient>(loop); };
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();
@@ -103,27 +106,7 @@ bool Harness::tapImage(const std::string& file)
 
 std::vector<nlohmann::json> Harness::dump() const
 {
-    static const char* const kinds[] = { "group", "image", "text", "rect" };
-    std::vector<nlohmann::json> out;
-    m_runtime->stage().forEachShown([&](const DisplayObject& o, Layer layer, double alpha) {
-        nlohmann::json j;
-        j["kind"] = kinds[static_cast<int>(o.kind())];
-        if (o.kind() == Kind::Text)
-            j["text"] = static_cast<const Text&>(o).text();
-        if (o.kind() == Kind::Image)
-            j["image"] = static_cast<const Image&>(o).file();
-        const Bounds b = o.contentBounds();
-        j["x"] = b.x;
-        j["y"] = b.y;
-        j["width"] = b.width;
-        j["height"] = b.height;
-        j["alpha"] = alpha;
-        j["layer"] = layerName(layer);
-        if (!o.id().empty())
-            j["id"] = o.id();
-        out.push_back(std::move(j));
-    });
-    return out;
+    return shownObjects(m_runtime->stage());
 }
 
 bool Harness::shot(const std::string& path)

@@ -5,7 +5,6 @@
 #include "engine/display/renderer.h"
 #include "engine/gui/gui_toolkit.h"
 #include "engine/screens/screen_manager.h"
-#include "engine/net/curl_http_client.h"
 
 
 namespace engine {
@@ -16,7 +15,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     , m_loop(clock)
     , m_device(setup.device)
     , m_content(setup.device.screenWidth, setup.device.screenHeight, setup.content.width, setup.content.height)
-    , m_storage(setup.resourceDir, setup.documentsDir)
+    , m_storage(setup.resourceDir, setup.documentsDir, setup.persistDocuments)
     , m_fontLibrary(setup.device.platform)
     , m_images(m_storage, m_content)
     , m_tweens(m_loop, m_stage)
@@ -29,7 +28,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
         m_device.setInfo(InfoItem::MaxTextureSize, std::to_string(backend.maxTextureSize()));
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
-    m_http = setup.makeHttp ? setup.makeHttp(m_loop) : std::make_unique<CurlHttpClient>(m_loop);
+    m_http = setup.makeHttp(m_loop);
     buildStatusBar();
     m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
     m_gui = std::make_unique<GuiToolkit>(*this);

@@ -32,8 +32,10 @@ struct RuntimeSetup {
     std::string documentsDir;
     // The ad network of this launch; none given: the house network, live.
     AdSdkFactory ads;
-    // Makes the launch's HTTP client; empty: the real one.
+    // Makes the launch's HTTP client; the host picks the platform's.
     std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
+    // Where written files are not durable at once (a browser's storage): what stores them.
+    PersistDocuments persistDocuments;
 };
 
 class Runtime {

@@ -2,6 +2,7 @@
 #include "engine/host/window_host.h"
 
 #include "engine/backends/backend_factory.h"
+#include "engine/net/curl_http_client.h"
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@ void runInWindow(const AppDefinition& app, const WindowOptions& options)
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;
     setup.ads = options.ads;
+    setup.makeHttp = [](EventLoop& loop) { return std::make_unique<CurlHttpClient>(loop); };
     Runtime runtime(*backend, clock, console, setup);
     auto instance = app.launch(runtime);
     if (options.afterLaunch)

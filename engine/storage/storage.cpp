@@ -8,9 +8,17 @@
 
 namespace engine {
 
-Storage::Storage(std::string resourceDir, std::string documentsDir)
-    : m_resourceDir(std::move(resourceDir)), m_documentsDir(std::move(documentsDir))
+Storage::Storage(std::string resourceDir, std::string documentsDir, PersistDocuments persist)
+    : m_resourceDir(std::move(resourceDir)), m_documentsDir(std::move(documentsDir)), m_persist(std::move(persist))
 {
+}
+
+void Storage::persistDocuments(std::function<void(bool stored)> onDone) const
+{
+    if (m_persist)
+        m_persist(std::move(onDone));
+    else if (onDone)
+        onDone(true);
 }
 
 std::string Storage::path(Directory dir, const std::string& name) const

@@ -34,13 +34,16 @@ void SdlBackend::open(Surface surface, int width, int height, const std::string&
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("no display: ") + SDL_GetError());
         m_videoStarted = true;
-        // The device screen, scaled down to fit the desktop with a margin.
-        SDL_Rect usable { 0, 0, width, height };
-        SDL_GetDisplayUsableBounds(0, &usable);
-        const double fit = std::min({ 1.0, 0.92 * usable.w / width, 0.92 * usable.h / height });
+        // The device screen, scaled down to fit the desktop with a margin; a page's canvas keeps its size.
+        double fit = 1.0;
+        if (surface == Surface::Window) {
+            SDL_Rect usable { 0, 0, width, height };
+            SDL_GetDisplayUsableBounds(0, &usable);
+            fit = std::min({ 1.0, 0.92 * usable.w / width, 0.92 * usable.h / height });
+        }
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     std::max(1, static_cast<int>(width * fit)), std::max(1, static_cast<int>(height * fit)),
-                                    SDL_WINDOW_ALLOW_HIGHDPI);
+                                    surface == Surface::Window ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
         if (!m_window)
             throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
         m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

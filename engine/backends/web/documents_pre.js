@@ -1,0 +1,18 @@
+// Before the program starts: the documents folder is mounted on IndexedDB and filled from it, so that
+// the app finds what earlier visits stored. Without IndexedDB (a private window may refuse it) the
+// folder lives in memory for this visit only.
+Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+  FS.mkdir('/documents');
+  try {
+    FS.mount(IDBFS, {}, '/documents');
+  } catch (e) {
+    console.warn('numbrook: no browser storage; the documents last for this visit only: ' + e);
+    return;
+  }
+  addRunDependency('numbrook-documents');
+  FS.syncfs(true, function (error) {
+    if (error)
+      console.warn('numbrook: the stored documents could not be read: ' + error);
+    removeRunDependency('numbrook-documents');
+  });
+});

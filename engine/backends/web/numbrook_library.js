@@ -1,0 +1,183 @@
+// The page's side of the browser build: requests on the Fetch API, the documents folder kept in
+// IndexedDB, the canvas fitted to the window, and waking the main loop on input.
+mergeInto(LibraryManager.library, {
+  $numbrookWeb: {
+    requests: {},
+    syncing: null,
+  },
+
+  // Streams the body so that one past the cap is dropped without being held whole. Outcomes follow
+  // HttpOutcome: 0 failed, 1 answered, 2 too large.
+  numbrook_fetch_start__deps: ['$numbrookWeb', 'malloc', 'free'],
+  numbrook_fetch_start: function (id, urlPtr, maxBytes) {
+    var url = UTF8ToString(urlPtr);
+    var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
+    numbrookWeb.requests[id] = controller || {};
+    var done = function (outcome, status, bytes, error) {
+      if (!(id in numbrookWeb.requests))
+        return;
+      delete numbrookWeb.requests[id];
+      var body = 0, size = bytes ? bytes.length : 0;
+      if (size > 0) {
+        body = _malloc(size);
+        HEAPU8.set(bytes, body);
+      }
+      var errLen = lengthBytesUTF8(error || '') + 1;
+      var err = _malloc(errLen);
+      stringToUTF8(error || '', err, errLen);
+      try {
+        Module['_numbrook_fetch_done'](id, outcome, status, body, size, err);
+      } finally {
+        if (body)
+          _free(body);
+        _free(err);
+      }
+    };
+    var init = { method: 'GET' };
+    if (controller)
+      init.signal = controller.signal;
+    fetch(url, init).then(function (response) {
+      var status = response.status;
+      var declared = Number(response.headers.get('Content-Length'));
+      if (declared > maxBytes) {
+        if (controller)
+          controller.abort();
+        done(2, status, null, '');
+        return;
+      }
+      if (!response.body) {
+        return response.arrayBuffer().then(function (buffer) {
+          if (buffer.byteLength > maxBytes)
+            done(2, status, null, '');
+          else
+            done(1, status, new Uint8Array(buffer), '');
+        });
+      }
+      var reader = response.body.getReader();
+      var chunks = [], total = 0;
+      var pump = function () {
+        return reader.read().then(function (step) {
+          if (!(id in numbrookWeb.requests)) {
+            reader.cancel();
+            return;
+          }
+          if (step.done) {
+            var bytes = new Uint8Array(total), at = 0;
+            chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+            done(1, status, bytes, '');
+            return;
+          }
+          total += step.value.length;
+          if (total > maxBytes) {
+            chunks = [];
+            reader.cancel();
+            done(2, status, null, '');
+            return;
+          }
+          chunks.push(step.value);
+          return pump();
+        });
+      };
+      return pump();
+    }).catch(function (e) {
+      done(0, 0, null, String(e && e.message ? e.message : e));
+    });
+  },
+
+  numbrook_fetch_abandon__deps: ['$numbrookWeb'],
+  numbrook_fetch_abandon: function (id) {
+    var request = numbrookWeb.requests[id];
+    delete numbrookWeb.requests[id];
+    if (request && request.abort)
+      request.abort();
+  },
+
+  // Writes the in-memory file system through to IndexedDB. One sync at a time: each waits for the
+  // one before, so a later write is never overtaken by an earlier one.
+  numbrook_documents_persist__deps: ['$numbrookWeb'],
+  numbrook_documents_persist: function (id) {
+    numbrookWeb.syncing = (numbrookWeb.syncing || Promise.resolve()).then(function () {
+      return new Promise(function (resolve) {
+        FS.syncfs(false, function (error) {
+          if (error)
+            console.warn('numbrook: the documents could not be stored: ' + error);
+          Module['_numbrook_documents_persisted'](id, error ? 0 : 1);
+          resolve();
+        });
+      });
+    });
+  },
+
+  numbrook_page_facts: function (width, height, ratio, touchPoints) {
+    // The layout viewport: the page is never zoomed, so it is the screen the page has.
+    setValue(width, document.documentElement.clientWidth || window.innerWidth, 'double');
+    setValue(height, document.documentElement.clientHeight || window.innerHeight, 'double');
+    setValue(ratio, window.devicePixelRatio || 1, 'double');
+    setValue(touchPoints, navigator.maxTouchPoints || 0, 'i32');
+  },
+
+  // 0: user agent, 1: language, 2: query string, 3: origin. The caller frees the copy.
+  numbrook_page_string__deps: ['malloc'],
+  numbrook_page_string: function (which) {
+    var text = [navigator.userAgent, navigator.language || '', location.search, location.origin][which] || '';
+    var size = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(text, copy, size);
+    return copy;
+  },
+
+  // The canvas keeps the screen it was made for; on resize and rotation the page scales it to fit the
+  // window, centred, and the bands around it take the app's background colour.
+  numbrook_page_fit: function () {
+    var canvas = Module['canvas'];
+    var fit = function () {
+      var w = document.documentElement.clientWidth || window.innerWidth;
+      var h = document.documentElement.clientHeight || window.innerHeight;
+      var scale = Math.min(w / canvas.width, h / canvas.height);
+      var cw = canvas.width * scale, ch = canvas.height * scale;
+      canvas.style.width = cw + 'px';
+      canvas.style.height = ch + 'px';
+      canvas.style.left = (w - cw) / 2 + 'px';
+      canvas.style.top = (h - ch) / 2 + 'px';
+    };
+    window.addEventListener('resize', fit);
+    window.addEventListener('orientationchange', fit);
+    fit();
+  },
+
+  numbrook_page_set_background: function (r, g, b) {
+    document.documentElement.style.backgroundColor = 'rgb(' + r + ',' + g + ',' + b + ')';
+  },
+
+  // SDL queues the input; these only wake the loop, which may be asleep while nothing changes.
+  numbrook_page_listen_input: function () {
+    var wake = function () { Module['_numbrook_wake'](); };
+    var options = { capture: true, passive: true };
+    ['touchstart', 'touchmove', 'touchend', 'touchcancel', 'mousedown', 'mousemove', 'mouseup',
+     'pointerdown', 'pointerup'].forEach(function (type) {
+      window.addEventListener(type, wake, options);
+    });
+    var canvas = Module['canvas'];
+    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  },
+
+  // The automation interface for tests: what is shown, and where a content point lies on the page.
+  numbrook_page_install_automation: function () {
+    var point = _malloc(16);
+    window['numbrook'] = {
+      'dump': function () {
+        var text = Module['_numbrook_dump']();
+        var objects = JSON.parse(UTF8ToString(text));
+        _free(text);
+        return objects;
+      },
+      'toPage': function (x, y) {
+        Module['_numbrook_content_to_screen'](x, y, point);
+        var px = getValue(point, 'double'), py = getValue(point + 8, 'double');
+        var canvas = Module['canvas'], box = canvas.getBoundingClientRect();
+        return { 'x': box.left + px * box.width / canvas.width, 'y': box.top + py * box.height / canvas.height };
+      },
+      'frames': function () { return Module['_numbrook_frames'](); },
+    };
+  },
+});

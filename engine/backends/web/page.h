@@ -1,0 +1,33 @@
+// The browser page the app runs in: what it tells about the device and the address, and the few
+// things the engine asks of it (fitting the canvas, the band colour, waking on input, automation).
+#pragma once
+
+#include "engine/device/browser_device.h"
+#include "engine/display/geometry.h"
+#include "engine/host/url_query.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+namespace page {
+
+BrowserFacts facts();
+// The address's query parameters in order, decoded; a parameter without "=" has an empty value.
+QueryParameters query();
+// Scheme, host and port of the page, for example "http://127.0.0.1:8080".
+std::string origin();
+// Scales the canvas to the window, centred, now and on every resize or rotation.
+void fitCanvas();
+// The colour of the bands around the canvas.
+void setBackground(Color color);
+// Input on the page calls `numbrook_wake`, so that a sleeping loop takes it.
+void listenForInput();
+// Defines window.numbrook: dump() calls `numbrook_dump`, toPage(x, y) `numbrook_content_to_screen`.
+void installAutomation();
+
+} // namespace page
+
+} // namespace engine

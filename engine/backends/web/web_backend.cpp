@@ -1,0 +1,20 @@
+// The SDL backend on the page's canvas, with the page's wake-up and a frame count.
+#include "engine/backends/web/web_backend.h"
+
+namespace engine {
+
+WebBackend::WebBackend(int width, int height, const std::string& title) : m_sdl(Surface::Page, width, height, title) {}
+
+void WebBackend::wake()
+{
+    if (m_onWake)
+        m_onWake();
+}
+
+void WebBackend::present()
+{
+    m_sdl.present();
+    ++m_frames;
+}
+
+} // namespace engine

@@ -1,0 +1,44 @@
+// The browser platform: SDL's own Emscripten support draws on the page's canvas (WebGL) and turns
+// touch and mouse into fingers; this adds what a page needs beyond it.
+// Supports: touch, mouse and pen as the finger (a pen arrives as a mouse), a loop that sleeps when idle,
+// a count of frames presented.
+// Lacks: blocking waits (the page never blocks), screenshots of the canvas, sound (the speech of a
+// later build belongs here, on the browser's speech synthesis), a status bar.
+#pragma once
+
+#include "engine/backends/backend.h"
+#include "engine/backends/sdl/sdl_backend.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class WebBackend final : public Backend {
+public:
+    // `width` × `height` is the device screen in pixels, the canvas's own size; the page scales it.
+    WebBackend(int width, int height, const std::string& title);
+
+    // What wake() does: the host resumes its sleeping loop.
+    void setOnWake(std::function<void()> onWake) { m_onWake = std::move(onWake); }
+    // Frames put on the page since the start.
+    long framesPresented() const { return m_frames; }
+
+    bool pollInput(PointerEvent& out) override { return m_sdl.pollInput(out); }
+    // The page's loop never blocks; it sleeps between animation frames instead.
+    void waitInput(Milliseconds) override {}
+    void wake() override;
+    bool quitRequested() const override { return false; }
+    Renderer& renderer() override { return m_sdl.renderer(); }
+    FontEngine& fonts() override { return m_sdl.fonts(); }
+    void present() override;
+    int maxTextureSize() const override { return m_sdl.maxTextureSize(); }
+    long textureMemoryUsed() const override { return m_sdl.textureMemoryUsed(); }
+
+private:
+    SdlBackend m_sdl;
+    std::function<void()> m_onWake;
+    long m_frames { 0 };
+};
+
+} // namespace engine

@@ -1,0 +1,16 @@
+// What the stage shows, as plain records: the headless `dump` and the page's automation interface.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+namespace engine {
+
+class Stage;
+
+// One object per visible display object, back to front: kind, text or image, x, y (top left corner),
+// width, height (content units), alpha, layer and, where it has one, id.
+std::vector<nlohmann::json> shownObjects(const Stage& stage);
+
+} // namespace engine

@@ -1,0 +1,187 @@
+// The page's loop: Emscripten's main loop runs a pass per animation frame and is paused whenever the
+// stage is still and nothing is posted; a due timer, posted work (an answer, a stored file) or input
+// on the page resumes it. The documents folder is the one documents_pre.js mounts on IndexedDB.
+#include "engine/host/web_host.h"
+
+#include "engine/backends/web/documents_sync.h"
+#include "engine/backends/web/fetch_http_client.h"
+#include "engine/backends/web/page.h"
+#include "engine/backends/web/web_backend.h"
+#include "engine/core/console.h"
+#include "engine/host/runtime.h"
+#include "engine/host/shown_objects.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+// The real clock, with the wall-clock seconds counted from a given epoch.
+class EpochClock final : public Clock {
+public:
+    explicit EpochClock(std::optional<std::int64_t> epoch) : m_epoch(epoch) {}
+    Milliseconds now() const override { return m_real.now(); }
+    std::int64_t epochSeconds() const override
+    {
+        return m_epoch ? *m_epoch + m_real.now() / 1000 : m_real.epochSeconds();
+    }
+
+private:
+    SystemClock m_real;
+    std::optional<std::int64_t> m_epoch;
+};
+
+class PageRun {
+public:
+    PageRun(const AppDefinition& app, const PageOptions& options)
+        : m_clock(options.epoch)
+        , m_console(Echo::On)
+        , m_backend(options.device.screenWidth, options.device.screenHeight, app.title)
+    {
+        RuntimeSetup setup;
+        setup.device = options.device;
+        setup.content = app.configure(Device(options.device));
+        setup.resourceDir = options.resourceDir;
+        setup.documentsDir = DocumentsSync::kFolder;
+        setup.ads = options.ads;
+        setup.makeHttp = [](EventLoop& loop) { return std::make_unique<FetchHttpClient>(loop); };
+        setup.persistDocuments = [this](std::function<void(bool)> onDone) {
+            // The answer comes from a page event; the app takes it on its loop, as one event.
+            DocumentsSync::persist([this, onDone = std::move(onDone)](bool stored) {
+                m_runtime->loop().posted().post([onDone, stored] {
+                    if (onDone)
+                        onDone(stored);
+                });
+            });
+        };
+        m_runtime = std::make_unique<Runtime>(m_backend, m_clock, m_console, setup);
+        m_backend.setOnWake([this] { wake(); });
+        page::fitCanvas();
+        m_app = app.launch(*m_runtime);
+        // What seeding wrote goes to the browser's storage too, so the next visit finds it.
+        m_runtime->storage().persistDocuments({});
+        if (options.afterLaunch)
+            options.afterLaunch(*m_app);
+    }
+
+    void pass()
+    {
+        m_runtime->runOnce();
+        const Color band = m_runtime->stage().background();
+        if (!(band == m_band)) {
+            m_band = band;
+            page::setBackground(band);
+        }
+        if (m_runtime->stage().needsRedraw() || !m_runtime->loop().posted().empty())
+            return;
+        // Nothing to draw: sleep until the next timer, or until posted work or input wakes the loop.
+        emscripten_pause_main_loop();
+        m_asleep = true;
+        if (auto due = m_runtime->loop().timers().nextDue()) {
+            const Milliseconds delay = std::max<Milliseconds>(0, *due - m_clock.now());
+            emscripten_async_call([](void* self) { static_cast<PageRun*>(self)->wake(); }, this,
+                                  static_cast<int>(std::min<Milliseconds>(delay, 24 * 3600 * 1000)));
+        }
+    }
+
+    void wake()
+    {
+        if (!m_asleep)
+            return;
+        m_asleep = false;
+        emscripten_resume_main_loop();
+    }
+
+    Runtime& runtime() { return *m_runtime; }
+    long frames() const { return m_backend.framesPresented(); }
+
+private:
+    EpochClock m_clock;
+    Console m_console;
+    WebBackend m_backend;
+    std::unique_ptr<Runtime> m_runtime;
+    std::unique_ptr<AppInstance> m_app;
+    Color m_band { 0, 0, 0, 0 };
+    bool m_asleep { false };
+};
+
+// The page's one run; it lives as long as the page.
+std::unique_ptr<PageRun>& pageRun()
+{
+    static std::unique_ptr<PageRun> run;
+    return run;
+}
+
+} // namespace
+
+DeviceProfile pageDevice()
+{
+    return browserDeviceProfile(page::facts());
+}
+
+std::vector<std::pair<std::string, std::string>> pageParameters()
+{
+    return page::query();
+}
+
+std::string pageOrigin()
+{
+    return page::origin();
+}
+
+void runInPage(const AppDefinition& app, const PageOptions& options)
+{
+    pageRun() = std::make_unique<PageRun>(app, options);
+    page::listenForInput();
+    page::installAutomation();
+    emscripten_set_main_loop_arg([](void* run) { static_cast<PageRun*>(run)->pass(); }, pageRun().get(), 0, 0);
+}
+
+} // namespace engine
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void numbrook_wake()
+{
+    if (auto& run = engine::pageRun())
+        run->wake();
+}
+
+// The shown objects as a JSON array; the caller frees it.
+EMSCRIPTEN_KEEPALIVE char* numbrook_dump()
+{
+    nlohmann::json all = nlohmann::json::array();
+    if (auto& run = engine::pageRun())
+        for (auto& o : engine::shownObjects(run->runtime().stage()))
+            all.push_back(std::move(o));
+    const std::string text = all.dump();
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy)
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// A point in content units, in canvas pixels.
+EMSCRIPTEN_KEEPALIVE void numbrook_content_to_screen(double x, double y, double* out)
+{
+    out[0] = out[1] = 0;
+    if (auto& run = engine::pageRun()) {
+        const engine::PixelRect p = run->runtime().content().toPixels({ x, y, 0, 0 });
+        out[0] = p.x;
+        out[1] = p.y;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE long numbrook_frames()
+{
+    auto& run = engine::pageRun();
+    return run ? run->frames() : 0;
+}
+
+}

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The browser build. `scripts/web.sh --build` installs what it needs, builds SDL2, SDL2_ttf, SDL2_image
+# and FreeType for the web once (from Debian's sources, into build-web/libs/), then the app, and writes
+# the site to build-web/site/. With no argument it builds, then serves the site and the question bank
+# on one loopback address until Ctrl-C.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-web
+libs=$out/libs
+site=$out/site
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+# Emscripten's optimiser needs Debian's acorn.
+export NODE_PATH=/usr/share/nodejs
+
+mode=serve
+case "${1:-}" in
+    --build) mode=build ;;
+    "") ;;
+    *) echo "usage: scripts/web.sh [--build]" >&2; exit 2 ;;
+esac
+
+scripts/install-deps.sh web
+
+# The Debian mirror this machine installs from, for the source packages of the same release.
+debian_mirror() {
+    local uri
+    uri=$(sed -n 's/^URIs:[[:space:]]*\(http[^ ]*debian\)\/\{0,1\}[[:space:]]*$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n1)
+    [ -n "$uri" ] || uri=$(sed -n 's/^deb[[:space:]]\+\(\[[^]]*\][[:space:]]\+\)\{0,1\}\(http[^ ]*debian\)\/\{0,1\}[[:space:]].*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n1)
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+# The sources come through apt with a sources list and package lists of our own under build-web/apt,
+# so the system's apt set-up is never touched; they are removed once the sources are unpacked.
+fetch_sources() {
+    local apt=$out/apt release
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    rm -rf "$apt" "$out/src"
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$out/src"
+    echo "deb-src $(debian_mirror) $release main" >"$apt/sources.list"
+    local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
+                -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
+    apt-get "${opts[@]}" -qq update
+    (cd "$out/src" && apt-get "${opts[@]}" -qq source libsdl2 libsdl2-ttf libsdl2-image freetype >/dev/null)
+    rm -rf "$apt"
+}
+
+cmake_lib() {
+    local name=$1 dir=$2; shift 2
+    local src
+    src=$(ls -d "$out/src/$dir"-[0-9]* | head -n1)
+    echo "Building $name for the web from $(basename "$src")"
+    emcmake cmake -S "$src" -B "$out/lib-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$libs" -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_FIND_ROOT_PATH="$libs" -DCMAKE_PREFIX_PATH=/ "$@" >"$out/lib-build/$name.log" 2>&1
+    cmake --build "$out/lib-build/$name" -j "$jobs" >>"$out/lib-build/$name.log" 2>&1
+    cmake --install "$out/lib-build/$name" >>"$out/lib-build/$name.log" 2>&1
+}
+
+# Built once; delete build-web/libs to build them again.
+build_libs() {
+    [ -f "$libs/.complete" ] && return
+    rm -rf "$libs" "$out/lib-build"
+    mkdir -p "$out/lib-build"
+    fetch_sources
+    cmake_lib freetype freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    cmake_lib SDL2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+    cmake_lib SDL2_ttf libsdl2-ttf -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2TTF_SAMPLES=OFF \
+        -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+    # PNG through SDL_image's own stb decoder and miniz writer: no libpng.
+    local off=()
+    for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do off+=("-DSDL2IMAGE_$f=OFF"); done
+    cmake_lib SDL2_image libsdl2-image -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2IMAGE_SAMPLES=OFF \
+        -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON "${off[@]}"
+    # The JSON library is header-only: its headers, without the rest of the system's.
+    mkdir -p "$libs/include"
+    cp -r /usr/include/nlohmann "$libs/include/"
+    rm -rf "$out/src" "$out/lib-build"
+    touch "$libs/.complete"
+}
+
+build_site() {
+    emcmake cmake -S . -B "$out/app" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DNUMBROOK_WEB_LIBS="$libs" -DNUMBROOK_SITE_DIR="$site" >"$out/app-configure.log" 2>&1 \
+        || { cat "$out/app-configure.log" >&2; exit 1; }
+    cmake --build "$out/app" -j "$jobs" --target numbrook_site
+    echo "The site is in $site"
+}
+
+build_libs
+build_site
+[ "$mode" = build ] && exit 0
+
+# One origin for the page and its questions: the question server serves the site beside the bank.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs" --target numbrook-server
+echo "Serving the site; press Ctrl-C to stop."
+exec build/numbrook-server --bank tools/server/bank --web "$site" --listen 127.0.0.1:8080
