@@ -3,6 +3,7 @@
 #include "engine/device/browser_device.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace engine {
@@ -77,7 +78,10 @@ DeviceProfile browserDeviceProfile(const BrowserFacts& facts)
     if (iPad || iPhone) {
         p.model = iPad ? "iPad" : "iPhone";
         p.platform = "iOS";
+        // "CPU iPhone OS 17_4 like Mac OS X"; an iPad that says Mac gives no iOS version.
         version = after(ua, " OS ", " ;)");
+        if (version.empty() || !std::isdigit(static_cast<unsigned char>(version[0])))
+            version.clear();
         std::replace(version.begin(), version.end(), '_', '.');
         set(p, InfoItem::TargetAppStore, "apple");
         // What iOS reports when ad tracking is off, as it must be for a children's app.

@@ -24,6 +24,7 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.ads = options.ads;
     setup.makeHttp = options.makeHttp ? options.makeHttp
                                       : [](EventLoop& loop) { return std::make_unique<CurlHttpClient>(loop); };
+    setup.persistDocuments = options.persistDocuments;
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();

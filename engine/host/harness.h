@@ -28,6 +28,8 @@ struct HarnessOptions {
     AdSdkFactory ads;
     // Empty: the real HTTP client.
     std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
+    // Empty: written files count as stored.
+    PersistDocuments persistDocuments;
 };
 
 class Harness {

@@ -315,6 +315,36 @@ TEST(QuestionDownload, TheAnswerIsHandledAfterStartUpEvenWhenItIsThereAtOnce)
     EXPECT_EQ(app.runtime().loop().backgroundWork(), 0);
 }
 
+// Where storing a written file takes a while (a browser's storage), the count is reported only once the
+// new working copy is stored, and a copy that could not be stored is still reported, as a failed write is.
+TEST(QuestionDownload, TheCountIsWrittenOnceTheWorkingCopyIsStored)
+{
+    for (const bool stored : { true, false }) {
+        SCOPED_TRACE(stored ? "stored" : "not stored");
+        std::vector<std::string> urls;
+        engine::HttpResponse answer;
+        answer.outcome = engine::HttpOutcome::Answered;
+        answer.body = listOf(20).dump();
+        std::vector<std::function<void(bool)>> held;
+        TestAppOptions options;
+        options.makeHttp = [&](engine::EventLoop& loop) { return std::make_unique<InstantHttpClient>(loop, urls, answer); };
+        options.persistDocuments = [&](std::function<void(bool)> onDone) { held.push_back(std::move(onDone)); };
+        TestApp app(options);
+        // The file is written; the store has not said it keeps it.
+        EXPECT_EQ(json::parse(readWhole(app.documentsDir() + "/p1maths.json")).size(), 20u);
+        EXPECT_EQ(app.harness().console().count("Total Question:\t20"), 0);
+        ASSERT_EQ(held.size(), 1u);
+        held.front()(stored);
+        EXPECT_EQ(app.harness().console().count("Total Question:\t20"), 1);
+        EXPECT_EQ(app.main().myApp().math_query_list.size(), 20u);
+        const auto& diagnostics = app.harness().console().diagnostics();
+        const bool reported = std::any_of(diagnostics.begin(), diagnostics.end(), [](const std::string& d) {
+            return d.find("could not be rewritten") != std::string::npos;
+        });
+        EXPECT_EQ(reported, !stored);
+    }
+}
+
 // Holds each request until the test answers it, from a thread of its own.
 class HeldHttpClient : public engine::HttpClient {
 public:

@@ -36,6 +36,8 @@ struct TestAppOptions {
     engine::AdSdkFactory ads;
     // Empty: the real HTTP client when the settings name a question server, else one that never answers.
     std::function<std::unique_ptr<engine::HttpClient>(engine::EventLoop& loop)> makeHttp;
+    // Empty: written files count as stored at once.
+    engine::PersistDocuments persistDocuments;
 };
 
 class TestApp {
