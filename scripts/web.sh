@@ -2,7 +2,8 @@
 # The browser build. `scripts/web.sh --build` installs what it needs, builds SDL2, SDL2_ttf, SDL2_image
 # and FreeType for the web once (from Debian's sources, into build-web/libs/), then the app, and writes
 # the site to build-web/site/. With no argument it builds, then serves the site and the question bank
-# on one loopback address until Ctrl-C.
+# on one loopback address until Ctrl-C. `--test` builds, then plays the site in Debian's Chromium
+# (tests/web/, playwright-core from npm at the version its lock file pins).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,8 +17,9 @@ export NODE_PATH=/usr/share/nodejs
 mode=serve
 case "${1:-}" in
     --build) mode=build ;;
+    --test) mode=test ;;
     "") ;;
-    *) echo "usage: scripts/web.sh [--build]" >&2; exit 2 ;;
+    *) echo "usage: scripts/web.sh [--build|--test]" >&2; exit 2 ;;
 esac
 
 scripts/install-deps.sh web
@@ -88,9 +90,18 @@ build_site() {
     echo "The site is in $site"
 }
 
+run_tests() {
+    (cd tests/web && { npm ls playwright-core >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
+    node tests/web/run.mjs "$site"
+}
+
 build_libs
 build_site
 [ "$mode" = build ] && exit 0
+if [ "$mode" = test ]; then
+    run_tests
+    exit
+fi
 
 # One origin for the page and its questions: the question server serves the site beside the bank.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -1,0 +1,207 @@
+// The browser build in Debian's Chromium, played as a phone: node run.mjs SITE_DIR SERVER_BINARY.
+// The site is served with a question bank of these tests' own on one loopback origin.
+import { launchBrowser, Phone, kDevices, image, text, id } from './phone.mjs';
+import { startServer } from './static_server.mjs';
+import { readFileSync, mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const siteDir = path.resolve(process.argv[2] || path.join(here, '../../build-web/site'));
+const shotsDir = process.env.NUMBROOK_WEB_SHOTS || path.join(siteDir, '..', 'test-shots');
+mkdirSync(shotsDir, { recursive: true });
+const bankFile = path.join(here, 'bank', '1-M.json');
+const bank = JSON.parse(readFileSync(bankFile, 'utf8'));
+const shipped = JSON.parse(readFileSync(path.join(here, '../../resources/p1maths.json'), 'utf8'));
+// A port with nothing behind it: a download there fails.
+const kDeadServer = 'http://127.0.0.1:9';
+
+function check(condition, message) {
+  if (!condition)
+    throw new Error(message);
+}
+
+const tests = [];
+const test = (name, body) => tests.push({ name, body });
+
+let site, refusing, browser;
+
+async function shownQuestion(phone) {
+  const q = await phone.waitFor(id('query_text'), 'the question');
+  return q.text;
+}
+
+async function openExercise(phone) {
+  await phone.touchWhenShown(image('button/btn_exec.png'), 'the Exercise button');
+  return shownQuestion(phone);
+}
+
+test('the menu shows, the download lands, and an exercise plays to its end by touch', async () => {
+  const phone = await Phone.open(browser, kDevices.iPhone);
+  try {
+    await phone.goto(`${site.url}/?ads=fail`);
+    await phone.waitFor(image('button/btn_exec.png'), 'the Exercise button');
+    await phone.waitFor(image('button/btn_test.png'), 'the Test button');
+    await phone.waitForLog(`Total Question:\t${bank.length}`);
+    await phone.page.screenshot({ path: path.join(shotsDir, 'menu.png') });
+
+    const first = await openExercise(phone);
+    const record = bank.find((r) => r.question_en === first);
+    check(record, `the exercise shows "${first}", which is not a downloaded question`);
+    // The box of the right letter: a tick and one right answer.
+    await phone.touchWhenShown(image(`images/box_${record.answer.toLowerCase()}.png`), 'the right box');
+    await phone.waitFor(id('btn_yes'), 'the tick');
+    check(!(await phone.find(id('btn_no'))), 'a cross beside the tick');
+    check((await phone.find(id('rightText'))).text === '1', 'the right counter is not 1');
+    await phone.page.screenshot({ path: path.join(shotsDir, 'right.png') });
+
+    await phone.touchWhenShown(text('Next'), 'Next');
+    const secondText = await phone.waitFor((o) => o.id === 'query_text' && o.text !== first, 'the second question');
+    const secondRecord = bank.find((r) => r.question_en === secondText.text);
+    check(secondRecord, `"${secondText.text}" is not a downloaded question`);
+    const wrong = 'ABCD'.split('').find((l) => l !== secondRecord.answer);
+    await phone.touchWhenShown(image(`images/box_${wrong.toLowerCase()}.png`), 'a wrong box');
+    await phone.waitFor(id('btn_no'), 'the cross');
+    await phone.waitFor(text(`Answer：${secondRecord.answer}`), 'the correct letter');
+    check((await phone.find(id('wrongText'))).text === '1', 'the wrong counter is not 1');
+    await phone.page.screenshot({ path: path.join(shotsDir, 'wrong.png') });
+
+    // Fourteen more presses of Next: the fifteenth in all ends the exercise.
+    const done = ' Exercise Complete！ \n\nCorrect：1';
+    for (let i = 2; i <= 15; ++i) {
+      check(!(await phone.find(text(done))), `the end dialog came after ${i - 1} presses of Next`);
+      await phone.touchWhenShown(text('Next'), 'Next');
+      await phone.page.waitForTimeout(60);
+    }
+    await phone.waitFor(text(done), 'the end dialog');
+    await phone.page.screenshot({ path: path.join(shotsDir, 'end.png') });
+    await phone.touchWhenShown(text('Okay'), 'Okay');
+    await phone.waitForNo(text(done), 'the end dialog');
+    check(phone.count('Network error!') === 0, 'a network error with the server up');
+  } finally {
+    await phone.close();
+  }
+});
+
+test("the test's clock counts down", async () => {
+  const phone = await Phone.open(browser, kDevices.iPhone);
+  try {
+    await phone.goto(`${site.url}/?ads=fail`);
+    await phone.touchWhenShown(image('button/btn_test.png'), 'the Test button');
+    await phone.waitFor(id('query_text'), 'the first question of the test');
+    const before = await phone.waitFor(id('clock'), 'the clock');
+    const seconds = (t) => Number(t.slice(0, 2)) * 60 + Number(t.slice(3, 5));
+    check(/^\d\d:\d\d$/.test(before.text) && seconds(before.text) <= 600, `the clock shows "${before.text}"`);
+    await phone.page.waitForTimeout(2500);
+    const after = await phone.find(id('clock'));
+    const gone = seconds(before.text) - seconds(after.text);
+    check(gone >= 2 && gone <= 3, `the clock went from ${before.text} to ${after.text} in 2.5 s`);
+    await phone.page.screenshot({ path: path.join(shotsDir, 'test.png') });
+  } finally {
+    await phone.close();
+  }
+});
+
+test('the working copy survives a reload and a fresh page, with no question server', async () => {
+  const phone = await Phone.open(browser, kDevices.iPhone);
+  let current = phone;
+  try {
+    await phone.goto(`${site.url}/?ads=fail`);
+    await phone.waitForLog(`Total Question:\t${bank.length}`);
+    // No server from here on: the questions can only come from the stored working copy.
+    await phone.page.goto(`${site.url}/?ads=fail&server=${encodeURIComponent(kDeadServer)}`);
+    await phone.page.waitForFunction(() => window.numbrook !== undefined);
+    phone.logs.length = 0;
+    await phone.reload();
+    await phone.waitForLog('Network error!');
+    let q = await openExercise(phone);
+    check(bank.some((r) => r.question_en === q), `after a reload the exercise shows "${q}", not a downloaded question`);
+
+    current = await phone.freshPage();
+    await current.goto(`${site.url}/?ads=fail&server=${encodeURIComponent(kDeadServer)}`);
+    await current.waitForLog('Network error!');
+    q = await openExercise(current);
+    check(bank.some((r) => r.question_en === q), `a fresh page shows "${q}", not a downloaded question`);
+  } finally {
+    await current.close();
+  }
+});
+
+test('a download that fails and one that is refused write one console line and keep the list', async () => {
+  const phone = await Phone.open(browser, kDevices.iPhone);
+  try {
+    // First visit, nothing reachable: the shipped questions, seeded.
+    await phone.goto(`${site.url}/?ads=off&server=${encodeURIComponent(kDeadServer)}`);
+    await phone.waitForLog('Network error!');
+    let q = await openExercise(phone);
+    check(shipped.some((r) => r.question_en === q), `"${q}" is not a shipped question`);
+    await phone.page.waitForTimeout(300);
+    check(phone.count('Network error!') === 1, `"Network error!" ${phone.count('Network error!')} times`);
+    check(!phone.logs.some((l) => l.startsWith('Total Question:')), 'a list was taken from nowhere');
+
+    // A server that answers with an error page: refused, one line, the shipped list kept.
+    await phone.goto(`${site.url}/?ads=off&server=${encodeURIComponent(refusing.url)}`);
+    const refusal = await phone.waitForLog(/^Question list refused: /);
+    q = await openExercise(phone);
+    check(shipped.some((r) => r.question_en === q), `after a refusal "${q}" is not a shipped question`);
+    const about = phone.logs.filter((l) => l.startsWith('Question list refused: ') || l === 'Network error!' ||
+      l.startsWith('Total Question:'));
+    check(about.length === 1, `the download wrote ${JSON.stringify(about)}, not one line (${refusal})`);
+  } finally {
+    await phone.close();
+  }
+});
+
+test('the display configuration of an iPhone, an iPad and an Android phone', async () => {
+  const cases = [
+    { device: kDevices.iPhone, pixel: '1170x2532', content: '320x568', model: 'iPhone', platform: 'iOS' },
+    { device: kDevices.iPad, pixel: '1536x2048', content: '360x480', model: 'iPad', platform: 'iOS' },
+    { device: kDevices.Android, pixel: '1082x2402', content: '320x570', model: 'Pixel 8', platform: 'Android' },
+    // A built-in profile instead of the browser's.
+    { device: kDevices.iPhone, query: '&device=android-800x1280', pixel: '800x1280', content: '320x512',
+      model: 'Nexus 7', platform: 'Android' },
+  ];
+  for (const c of cases) {
+    const phone = await Phone.open(browser, c.device);
+    try {
+      await phone.goto(`${site.url}/?ads=off&system-info&server=${encodeURIComponent(kDeadServer)}${c.query || ''}`);
+      const want = [`pixel: ${c.pixel}`, `content: ${c.content}`, `model: ${c.model}`, `platform: ${c.platform}`];
+      for (const line of want) {
+        const found = await phone.waitForLog(new RegExp('^' + line.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '(,|$)'))
+          .catch(() => null);
+        check(found, `${c.model}: no "${line}" in ${JSON.stringify(phone.logs.slice(0, 12))}`);
+      }
+      if (!c.query)
+        await phone.page.screenshot({ path: path.join(shotsDir, `menu-${c.model.replace(/ /g, '-')}.png`) });
+    } finally {
+      await phone.close();
+    }
+  }
+});
+
+async function main() {
+  site = await startServer({ siteDir, bankFile });
+  refusing = await startServer({ siteDir: null, bankFile, answer: 'refuse' });
+  browser = await launchBrowser();
+  let failed = 0;
+  for (const t of tests) {
+    const started = Date.now();
+    try {
+      await t.body();
+      console.log(`ok - ${t.name} (${Date.now() - started} ms)`);
+    } catch (e) {
+      ++failed;
+      console.log(`not ok - ${t.name}: ${e.message}`);
+    }
+  }
+  await browser.close();
+  await site.close();
+  await refusing.close();
+  console.log(failed ? `${failed} of ${tests.length} browser tests failed` : `all ${tests.length} browser tests passed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
