@@ -3,7 +3,7 @@
 # and FreeType for the web once (from Debian's sources, into build-web/libs/), then the app, and writes
 # the site to build-web/site/. With no argument it builds, then serves the site and the question bank
 # on one loopback address until Ctrl-C. `--test` builds, then plays the site in Debian's Chromium
-# (tests/web/, playwright-core from npm at the version its lock file pins).
+# (tests/web/, playwright-core from npm at the version its lock file pins); `--bench` measures it there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,8 +18,9 @@ mode=serve
 case "${1:-}" in
     --build) mode=build ;;
     --test) mode=test ;;
+    --bench) mode=bench ;;
     "") ;;
-    *) echo "usage: scripts/web.sh [--build|--test]" >&2; exit 2 ;;
+    *) echo "usage: scripts/web.sh [--build|--test|--bench]" >&2; exit 2 ;;
 esac
 
 scripts/install-deps.sh web
@@ -90,17 +91,20 @@ build_site() {
     echo "The site is in $site"
 }
 
-run_tests() {
+npm_packages() {
     (cd tests/web && { npm ls playwright-core >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
-    node tests/web/run.mjs "$site"
 }
 
 build_libs
 build_site
 [ "$mode" = build ] && exit 0
 if [ "$mode" = test ]; then
-    run_tests
-    exit
+    npm_packages
+    exec node tests/web/run.mjs "$site"
+fi
+if [ "$mode" = bench ]; then
+    npm_packages
+    exec node bench/web/web_bench.mjs "$site"
 fi
 
 # One origin for the page and its questions: the question server serves the site beside the bank.

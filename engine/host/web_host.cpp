@@ -73,6 +73,10 @@ public:
     void pass()
     {
         m_runtime->runOnce();
+        if (!m_shownFirstFrame && m_backend.framesPresented() > 0) {
+            m_shownFirstFrame = true;
+            page::mark("numbrook-first-frame");
+        }
         const Color band = m_runtime->stage().background();
         if (!(band == m_band)) {
             m_band = band;
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<AppInstance> m_app;
     Color m_band { 0, 0, 0, 0 };
     bool m_asleep { false };
+    bool m_shownFirstFrame { false };
 };
 
 // The page's one run; it lives as long as the page.

@@ -145,6 +145,12 @@ mergeInto(LibraryManager.library, {
     fit();
   },
 
+  // A mark on the page's timeline, for measuring from navigation (the benchmark reads it).
+  numbrook_page_mark: function (name) {
+    if (typeof performance !== 'undefined' && performance.mark)
+      performance.mark(UTF8ToString(name));
+  },
+
   numbrook_page_set_background: function (r, g, b) {
     document.documentElement.style.backgroundColor = 'rgb(' + r + ',' + g + ',' + b + ')';
   },

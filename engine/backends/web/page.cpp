@@ -8,6 +8,7 @@ void numbrook_page_facts(double* width, double* height, double* ratio, int* touc
 char* numbrook_page_string(int which);
 void numbrook_page_fit();
 void numbrook_page_set_background(int r, int g, int b);
+void numbrook_page_mark(const char* name);
 void numbrook_page_listen_input();
 void numbrook_page_install_automation();
 }
@@ -53,6 +54,11 @@ void fitCanvas()
 void setBackground(Color color)
 {
     numbrook_page_set_background(color.r, color.g, color.b);
+}
+
+void mark(const std::string& name)
+{
+    numbrook_page_mark(name.c_str());
 }
 
 void listenForInput()

@@ -23,6 +23,8 @@ std::string origin();
 void fitCanvas();
 // The colour of the bands around the canvas.
 void setBackground(Color color);
+// A named mark on the page's performance timeline.
+void mark(const std::string& name);
 // Input on the page calls `numbrook_wake`, so that a sleeping loop takes it.
 void listenForInput();
 // Defines window.numbrook: dump() calls `numbrook_dump`, toPage(x, y) `numbrook_content_to_screen`.
