@@ -31,7 +31,7 @@ export function chromiumPath() {
 export async function launchBrowser() {
   return chromium.launch({
     executablePath: chromiumPath(),
-    args: ['--no-sandbox', '--use-gl=swiftshader', '--disable-background-networking', '--disable-component-update',
+    args: ['--no-sandbox', '--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--no-first-run', '--disable-default-apps', '--disable-features=Translate,MediaRouter'],
   });
 }
@@ -122,8 +122,9 @@ export class Phone {
     await this.page.touchscreen.tap(p.x, p.y);
   }
 
+  // Once it is fully shown: a screen still fading in takes no touches.
   async touchWhenShown(match, what) {
-    await this.touch(await this.waitFor(match, what));
+    await this.touch(await this.waitFor((o) => match(o) && o.alpha === 1, what));
   }
 
   async close() {

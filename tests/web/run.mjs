@@ -179,6 +179,24 @@ test('the display configuration of an iPhone, an iPad and an Android phone', asy
   }
 });
 
+test('a mouse acts as the finger, and a desktop browser gets a portrait content area', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
+  const phone = new Phone(context, await context.newPage());
+  try {
+    await phone.goto(`${site.url}/?ads=off&system-info&server=${encodeURIComponent(kDeadServer)}`);
+    await phone.waitForLog(/^content: 320x570,/);
+    await phone.waitForLog('platform: Web');
+    const button = await phone.waitFor((o) => image('button/btn_exec.png')(o) && o.alpha === 1, 'the Exercise button');
+    const p = await phone.page.evaluate(([x, y]) => window.numbrook.toPage(x, y),
+      [button.x + button.width / 2, button.y + button.height / 2]);
+    await phone.page.mouse.click(p.x, p.y);
+    await phone.waitFor(id('query_text'), 'the exercise');
+    await phone.page.screenshot({ path: path.join(shotsDir, 'desktop.png') });
+  } finally {
+    await phone.close();
+  }
+});
+
 async function main() {
   site = await startServer({ siteDir, bankFile });
   refusing = await startServer({ siteDir: null, bankFile, answer: 'refuse' });
