@@ -6,7 +6,7 @@
 import { launchBrowser, Phone, kDevices, image, id } from '../../tests/web/phone.mjs';
 import { startServer } from '../../tests/web/static_server.mjs';
 import { gzipSync } from 'node:zlib';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -56,6 +56,8 @@ try {
   const files = [...new Set(runs[0].resources)].filter((u) => u.startsWith(site.url) && !u.includes('/quizdepot/'));
   for (const u of files) {
     const rel = new URL(u).pathname === '/' ? 'index.html' : new URL(u).pathname.slice(1);
+    if (!existsSync(path.join(siteDir, rel)))
+      continue;
     const bytes = readFileSync(path.join(siteDir, rel));
     raw += bytes.length;
     gz += gzipSync(bytes, { level: 9 }).length;
