@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/screens/quiz_mode.h"
+#include "app/screens/quiz_services.h"
 #include "app/screens/quiz_view.h"
 #include "engine/core/timer_queue.h"
 
@@ -13,23 +14,22 @@
 
 namespace app {
 
-class Main;
-
 enum class QuizStage { NotStarted, Running, Ended };
 
 class Quiz {
 public:
     static constexpr engine::Milliseconds kClockPeriod = 1000;
 
-    // The view must outlive the quiz; a quiz screen keeps both for the whole run of the app.
-    Quiz(const QuizMode& mode, Main& main, QuizView& view);
+    // The view and the services' references must outlive the quiz; a quiz screen keeps both for the
+    // whole run of the app.
+    Quiz(const QuizMode& mode, QuizServices services, QuizView& view);
     ~Quiz();
     Quiz(const Quiz&) = delete;
     Quiz& operator=(const Quiz&) = delete;
 
     // The screen has been built anew and is still appearing: taps and presses do nothing until fn_game.
     void prepare();
-    // Starts a quiz: loads and shuffles the questions, resets the counts, shows question 1, starts the clock.
+    // Starts a quiz: takes and shuffles the source's list, resets the counts, shows question 1, starts the clock.
     void fn_game();
     // Shuffles a list in place (Fisher–Yates from the end); anything else is refused with a warning and false.
     bool shuffleTable(nlohmann::json& table);
@@ -62,12 +62,12 @@ public:
     static std::string fieldText(const nlohmann::json& record, const char* field);
 
 private:
-    nlohmann::json loadQuestions();
+    QuestionList takeQuestions();
     void end();
     void logMove();
 
     const QuizMode& m_mode;
-    Main& m_main;
+    QuizServices m_services;
     QuizView& m_view;
     nlohmann::json m_questions = nlohmann::json::array();
     QuizStage m_stage { QuizStage::NotStarted };

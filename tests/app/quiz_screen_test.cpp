@@ -1,5 +1,6 @@
 // The quiz screens as a pupil meets them: when the question appears and goes, what its texts look like,
 // where taps land, and that every navigation release takes the interstitial chance first.
+#include "app/bank/question_store.h"
 #include "app/screens/quiz_screen.h"
 #include "engine/host/runtime.h"
 #include "engine/display/text.h"
@@ -115,6 +116,42 @@ TEST_F(QuizScreenTest, TheAnswerLineIsRedAndTheButtonLabelsUseThePlatformsBoldFo
             EXPECT_EQ(text(label)->style().font, t->main().myApp().fontBold) << device << " " << label;
         }
     }
+}
+
+TEST_F(QuizScreenTest, NothingOfAQuizIsWrittenBackToTheWorkingCopy)
+{
+    launch();
+    const std::string path = t->documentsDir() + "/p1maths.json";
+    const std::string seeded = testing_support::readWhole(path);
+    t->tapImage("button/btn_exec.png");
+    t->advance(500ms);
+    auto* screen = dynamic_cast<QuizScreen*>(t->runtime().screens().find("scr_exer"));
+    ASSERT_NE(screen, nullptr);
+    t->tapImage("images/box_a.png");
+    t->tapText("Next");
+    t->tapImage("images/box_b.png");
+    ASSERT_EQ(screen->quiz().rightCount() + screen->quiz().wrongCount(), 2);
+    EXPECT_EQ(testing_support::readWhole(path), seeded);
+
+    // A download rewrites the working copy during the quiz; the answers still stay in memory only.
+    nlohmann::json downloaded = nlohmann::json::array();
+    for (int i = 1; i <= 30; ++i)
+        downloaded.push_back({ { "question_en", "Q" + std::to_string(i) }, { "answer", "C" }, { "choicea", i },
+                               { "choiceb", i + 1 }, { "choicec", i + 2 }, { "choiced", i + 3 } });
+    ASSERT_TRUE(t->main().store().rewrite(downloaded));
+    t->tapText("Previous");
+    t->tapImage("images/box_c.png");
+    t->tapText("Exit");
+    t->advance(500ms);
+    EXPECT_EQ(testing_support::readWhole(path).find("answered"), std::string::npos);
+
+    // The next quiz reads the new file, with nothing answered.
+    t->tapImage("button/btn_exec.png");
+    t->advance(500ms);
+    EXPECT_EQ(screen->quiz().questions().size(), 30u);
+    EXPECT_EQ(screen->quiz().rightCount(), 0);
+    t->tapImage("images/box_c.png");
+    EXPECT_EQ(screen->quiz().rightCount(), 1);
 }
 
 TEST_F(QuizScreenTest, EveryNavigationReleaseDrawsTheChanceOnce)
