@@ -14,6 +14,11 @@
 
 namespace app {
 
+namespace {
+// The message dialog's theme, loaded from the folder of the same name under "themes/".
+const std::string kDialogTheme = "theme_5";
+} // namespace
+
 Main::Main(engine::Runtime& runtime, const Settings& settings)
     : m_runtime(runtime)
     , m_settings(settings)
@@ -45,7 +50,7 @@ void Main::startUp()
 
     // 4. The GUI toolkit and the message dialog's theme, loaded once for the run.
     m_globals.GUI = &m_runtime.gui();
-    m_globals.GUI->loadTheme("theme_5", "themes/theme_5/");
+    m_globals.GUI->loadTheme(kDialogTheme, "themes/" + kDialogTheme + "/");
 
     // 5. The content size chosen by the display configuration.
     const engine::ContentArea& content = m_runtime.content();
@@ -57,7 +62,7 @@ void Main::startUp()
     m_globals.GUIScale = m_globals.isTablet ? 0.7 : 1;
 
     // 7. The message dialog's theme.
-    m_globals.theme = "theme_5";
+    m_globals.theme = kDialogTheme;
 
     // 8. Per-platform settings.
     const bool android = m_runtime.device().platform() == "Android";

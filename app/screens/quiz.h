@@ -58,7 +58,8 @@ public:
 
     // The countdown label for a number of seconds: "%02d:%02d".
     static std::string clockText(int seconds);
-    // A choice or field as the screen shows it: texts as they are, numbers in plain decimal, nothing as "".
+    // A choice or field as the screen shows it: texts as they are, numbers as the JSON encoder writes them
+    // (3, 0.5), nothing as "".
     static std::string fieldText(const nlohmann::json& record, const char* field);
 
 private:
