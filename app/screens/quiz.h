@@ -54,7 +54,7 @@ public:
     // False once stopped, and once the countdown has run its course.
     bool clockRunning() const;
     // The quiz's own list, in shuffled order, with its answered marks.
-    const nlohmann::json& questions() const { return m_questions; }
+    const QuestionList& questions() const { return m_questions; }
 
     // The countdown label for a number of seconds: "%02d:%02d".
     static std::string clockText(int seconds);
@@ -70,7 +70,7 @@ private:
     const QuizMode& m_mode;
     QuizServices m_services;
     QuizView& m_view;
-    nlohmann::json m_questions = nlohmann::json::array();
+    QuestionList m_questions = QuestionList::array();
     QuizStage m_stage { QuizStage::NotStarted };
     int m_queryNo { 0 };
     int m_ttlCount { 0 };
