@@ -39,7 +39,7 @@ constexpr double kClockTextSize = 30;
 // The standard phone banner, which the ad network lays along the bottom edge.
 constexpr double kBannerHeight = 50;
 
-// The space between them.
+// The spaces between them.
 constexpr double kCounterY = 22;          // Centre of the counters' row, from the top of the content area.
 constexpr double kEdgeInset = 14;         // From a side of the screen to the counters' icons.
 constexpr double kIconTextGap = 6;        // From a counter's icon to its number.
@@ -48,7 +48,7 @@ constexpr double kCountersToPanel = 15;
 constexpr double kPanelToBoxes = 10;
 constexpr double kButtonGap = 15;         // Between the buttons of the bottom row.
 constexpr double kAboveBanner = 8;        // From the bottom row to the banner's strip.
-constexpr double kMarkDrop = 70;          // Below the upper row: in the lower row's gap, 60 or 80 apart.
+constexpr double kMarkDrop = 70;          // Below the upper row: in the lower row's gap, rows 60 or 80 apart.
 constexpr double kAnswerLineDrop = 16;    // From the lower boxes' bottom edge to the answer line's centre.
 constexpr double kClockDrop = 2;          // Its larger digits sit a little lower to look level with the counters.
 
