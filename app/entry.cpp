@@ -104,7 +104,11 @@ int main(int argc, char** argv)
     try {
         if (cl.headless)
             return runHeadless(cl, definition, options);
-        engine::WindowOptions window { options.device, options.resourceDir, options.documentsDir, {}, options.ads };
+        engine::WindowOptions window;
+        window.device = options.device;
+        window.resourceDir = options.resourceDir;
+        window.documentsDir = options.documentsDir;
+        window.ads = options.ads;
         if (cl.systemInfo)
             window.afterLaunch = [](engine::AppInstance& a) { static_cast<app::Main&>(a).utility().systemInfo(); };
         runInWindow(definition, window);

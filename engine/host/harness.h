@@ -27,7 +27,7 @@ struct HarnessOptions {
     // The ad network; none given: the house network, live.
     AdSdkFactory ads;
     // Empty: the real HTTP client.
-    std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
+    HttpClientFactory makeHttp;
 };
 
 class Harness {

@@ -235,13 +235,13 @@ TEST(AdStartUp, TakesTheHandleChoosesThePlatformsIdentifiersAndStartsTheSdkLast)
         testing_support::TestAppOptions o;
         o.device = c.device;
         o.documentsDir = docs.path();
-        o.ads = [&](engine::Runtime& runtime) -> std::unique_ptr<engine::AdSdk> {
-            auto made = testing_support::recordingAds(sdk)(runtime);
-            sdk->onCall = [&](const AdCall& call) {
+        o.ads = [&](const engine::AdServices& services) -> std::unique_ptr<engine::AdSdk> {
+            auto made = testing_support::recordingAds(sdk)(services);
+            sdk->onCall = [&, &console = services.console()](const AdCall& call) {
                 if (call.op != AdCall::Op::Init)
                     return;
                 seededBeforeInit = std::filesystem::exists(std::filesystem::path(docs.path()) / "p1maths.json");
-                consoleLineBeforeInit = runtime.console().count("myApp.math_query_list:\t0") == 1;
+                consoleLineBeforeInit = console.count("myApp.math_query_list:\t0") == 1;
             };
             return made;
         };
