@@ -210,6 +210,7 @@ struct RecordedApp {
     explicit RecordedApp(const std::string& device = "iphone-640x1136", std::int64_t epoch = 1700000000)
     {
         testing_support::TestAppOptions o;
+        o.surface = engine::Surface::Null;
         o.device = device;
         o.epoch = epoch;
         o.ads = testing_support::recordingAds(sdk);
@@ -233,6 +234,7 @@ TEST(AdStartUp, TakesTheHandleChoosesThePlatformsIdentifiersAndStartsTheSdkLast)
         bool consoleLineBeforeInit = false;
         testing_support::TempDir docs;
         testing_support::TestAppOptions o;
+        o.surface = engine::Surface::Null;
         o.device = c.device;
         o.documentsDir = docs.path();
         o.ads = [&](const engine::AdServices& services) -> std::unique_ptr<engine::AdSdk> {
@@ -324,6 +326,8 @@ TEST(AdStartUp, EachNetworkModePlaysTheSameAndSaysNothing)
         for (const char* device : { "iphone-640x1136", "android-1080x1920" }) {
             SCOPED_TRACE(std::string(c.name) + " on " + device);
             testing_support::TestAppOptions o;
+            o.surface = engine::Surface::Null;
+        o.surface = engine::Surface::Null;
             o.device = device;
             o.ads = engine::houseAds(c.mode);
             testing_support::TestApp app(o);
