@@ -50,7 +50,10 @@ Milliseconds HouseAds::delay(Milliseconds lo, Milliseconds hi)
 void HouseAds::report(AdPhase phase, std::optional<AdKind> kind, std::string detail)
 {
     // Always a later event of its own, even when the cause is a timer already.
-    AdEvent event { phase, kind, std::move(detail) };
+    AdEvent event;
+    event.phase = phase;
+    event.kind = kind;
+    event.detail = std::move(detail);
     schedule(0, [this, event] {
         if (m_listener)
             m_listener(event);

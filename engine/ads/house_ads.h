@@ -70,7 +70,6 @@ public:
     void show(AdKind kind, AdPlace place = AdPlace::Bottom) override;
     bool isLoaded(AdKind kind) const override;
 
-    HouseAdsMode mode() const { return m_mode; }
     bool initialised() const { return m_initialised; }
     // Every request sent to the network so far, oldest first; a request made before the start has finished
     // goes out when it finishes.

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-std::unique_ptr<Backend> makeBackend(Surface surface, int width, int height, const std::string& title)
+std::unique_ptr<Backend> createBackend(Surface surface, int width, int height, const std::string& title)
 {
     if (surface == Surface::Null)
         return std::make_unique<NullBackend>();

@@ -15,7 +15,7 @@ enum class Surface {
 };
 
 // Throws std::runtime_error when the platform cannot give that surface (no display, for a window).
-std::unique_ptr<Backend> makeBackend(Surface surface, int width, int height, const std::string& title);
+std::unique_ptr<Backend> createBackend(Surface surface, int width, int height, const std::string& title);
 
 // The folder of the running program, found from the program itself rather than how it was started;
 // empty when the platform cannot tell.

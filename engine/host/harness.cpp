@@ -15,7 +15,7 @@ namespace engine {
 Harness::Harness(const AppDefinition& app, HarnessOptions options)
     : m_clock(options.epoch), m_console(options.echo)
 {
-    m_backend = makeBackend(options.surface, options.device.screenWidth, options.device.screenHeight, app.title);
+    m_backend = createBackend(options.surface, options.device.screenWidth, options.device.screenHeight, app.title);
     RuntimeSetup setup = setupFor(app, options.device);
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;

@@ -13,7 +13,7 @@ void runInWindow(const AppDefinition& app, const WindowOptions& options)
 {
     SystemClock clock;
     Console console(Echo::On);
-    auto backend = makeBackend(Surface::Window, options.device.screenWidth, options.device.screenHeight, app.title);
+    auto backend = createBackend(Surface::Window, options.device.screenWidth, options.device.screenHeight, app.title);
     RuntimeSetup setup = setupFor(app, options.device);
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;
