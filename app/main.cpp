@@ -116,6 +116,7 @@ engine::AppDefinition definition(const Settings& settings)
     engine::AppDefinition app;
     app.title = "Numbrook";
     app.version = "1.0";
+    app.program = "numbrook";
     app.configure = [](const engine::Device& device) { return config(device); };
     app.launch = [settings](engine::Runtime& runtime) -> std::unique_ptr<engine::AppInstance> {
         return std::make_unique<Main>(runtime, settings);

@@ -13,7 +13,7 @@
 namespace engine {
 
 Harness::Harness(const AppDefinition& app, HarnessOptions options)
-    : m_clock(options.epoch), m_console(options.echo)
+    : m_clock(options.epoch), m_console(options.echo, app.program)
 {
     m_backend = createBackend(options.surface, options.device.screenWidth, options.device.screenHeight, app.title);
     RuntimeSetup setup = setupFor(app, options.device);

@@ -12,7 +12,7 @@ namespace engine {
 void runInWindow(const AppDefinition& app, const WindowOptions& options)
 {
     SystemClock clock;
-    Console console(Echo::On);
+    Console console(Echo::On, app.program);
     auto backend = createBackend(Surface::Window, options.device.screenWidth, options.device.screenHeight, app.title);
     RuntimeSetup setup = setupFor(app, options.device);
     setup.resourceDir = options.resourceDir;
