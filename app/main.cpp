@@ -15,8 +15,8 @@
 namespace app {
 
 namespace {
-// The message dialog's theme, loaded from the folder of the same name under "themes/".
-const std::string kDialogTheme = "theme_5";
+// The message dialog's theme, shipped in resources/themes/ under the same name.
+constexpr const char* kDialogTheme = "theme_5";
 } // namespace
 
 Main::Main(engine::Runtime& runtime, const Settings& settings)
@@ -50,7 +50,7 @@ void Main::startUp()
 
     // 4. The GUI toolkit and the message dialog's theme, loaded once for the run.
     m_globals.GUI = &m_runtime.gui();
-    m_globals.GUI->loadTheme(kDialogTheme, "themes/" + kDialogTheme + "/");
+    m_globals.GUI->loadTheme(kDialogTheme, std::string("themes/") + kDialogTheme + "/");
 
     // 5. The content size chosen by the display configuration.
     const engine::ContentArea& content = m_runtime.content();
@@ -104,7 +104,7 @@ void Main::startUp()
     m_myApp.ads->init(m_myApp.appID, engine::AdTestMode::Off, AdPlacement::requestConfig(), m_ads.listener());
 
     // 14. The main menu.
-    m_runtime.screens().gotoScreen(ScrMain::kName, kScreenFade);
+    m_runtime.screens().gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
 }
 
 void Main::registerScreens()
@@ -124,6 +124,8 @@ engine::AppDefinition definition(const Settings& settings)
 {
     engine::AppDefinition app;
     app.title = "Numbrook";
+    app.version = "1.0";
+    app.program = "numbrook";
     app.configure = [](const engine::Device& device) { return config(device); };
     app.launch = [settings](engine::Runtime& runtime) -> std::unique_ptr<engine::AppInstance> {
         return std::make_unique<Main>(runtime, settings);

@@ -287,7 +287,7 @@ void QuizScreen::onRelease(const std::string& id)
     if (m_context.tryInterstitial)
         m_context.tryInterstitial();
     if (id == "exit")
-        m_context.runtime.screens().gotoScreen(ScrMain::kName, kScreenFade);
+        m_context.runtime.screens().gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
     else
         m_quiz.onNavigate(id);
 }

@@ -81,7 +81,7 @@ void ScrMain::addQuizButton(engine::Group& view, const char* id, const engine::I
     button->setOnRelease([this, screen](engine::PushButton&) {
         if (m_context.tryInterstitial)
             m_context.tryInterstitial();
-        m_context.runtime.screens().gotoScreen(screen, kScreenFade);
+        m_context.runtime.screens().gotoScreen(screen, engine::ScreenManager::kDefaultFade);
     });
     view.insert(button);
 }

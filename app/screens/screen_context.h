@@ -3,7 +3,6 @@
 #pragma once
 
 #include "app/screens/question_source.h"
-#include "engine/core/clock.h"
 
 #include <functional>
 
@@ -17,9 +16,6 @@ namespace app {
 struct Globals;
 struct MyApp;
 class Utility;
-
-// Every change of screen in the app fades over this.
-constexpr engine::Milliseconds kScreenFade = 400;
 
 struct ScreenContext {
     ScreenContext(engine::Runtime& runtime, MyApp& myApp, const Globals& globals, const Utility& utility,

@@ -207,8 +207,9 @@ TEST_F(QuizScreenTest, TheElementsKeepTheirArrangementOnEveryDevice)
             EXPECT_LE(mark.x + mark.width, d.x);
             EXPECT_GT(mark.centre().y, c.y);
             EXPECT_LT(mark.centre().y, c.y + c.height);
-            if (markY)
+            if (markY) {
                 EXPECT_DOUBLE_EQ(mark.centre().y, *markY) << "the mark sits at the same height in both screens";
+            }
             markY = mark.centre().y;
 
             EXPECT_DOUBLE_EQ(line.centre().x, W / 2);
