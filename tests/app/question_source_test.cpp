@@ -29,7 +29,9 @@ TEST(QuestionSource, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuesti
                            { "list of numbers", "[1, 2, 3]" }, { "text", "\"p1maths\"" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_support::TestApp t;
+        testing_support::TestAppOptions options;
+        options.surface = engine::Surface::Null;
+        testing_support::TestApp t(options);
         const std::filesystem::path workingCopy = std::filesystem::path(t.documentsDir()) / QuestionStore::kFileName;
         if (c.text)
             std::ofstream(workingCopy, std::ios::binary) << *c.text;
@@ -55,7 +57,9 @@ TEST(QuestionSource, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuesti
 
 TEST(QuestionSource, AUsableWorkingCopyIsReadAfreshAtEveryQuizStart)
 {
-    testing_support::TestApp t;
+    testing_support::TestAppOptions options;
+    options.surface = engine::Surface::Null;
+    testing_support::TestApp t(options);
     t.advance(500ms);
     nlohmann::json list = nlohmann::json::array();
     for (int i = 1; i <= 20; ++i)

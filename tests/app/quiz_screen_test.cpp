@@ -24,9 +24,11 @@ protected:
     testing_support::RecordingAdSdk* ads = nullptr;
     std::unique_ptr<testing_support::TestApp> t;
 
-    void launch(const std::string& device = "iphone-640x1136")
+    // Nothing here looks at pixels; the arrangement, which measures the real fonts' texts, asks for them.
+    void launch(const std::string& device = "iphone-640x1136", engine::Surface surface = engine::Surface::Null)
     {
         testing_support::TestAppOptions options(device);
+        options.surface = surface;
         options.ads = testing_support::recordingAds(ads);
         t = std::make_unique<testing_support::TestApp>(options);
         t->advance(500ms);
@@ -170,7 +172,7 @@ TEST_F(QuizScreenTest, TheElementsKeepTheirArrangementOnEveryDevice)
     const double kBannerHeight = 50;
     for (const char* device : { "iphone-640x960", "iphone-640x1136", "ipad-768x1024", "android-800x1280",
                                 "android-1080x1920" }) {
-        launch(device);
+        launch(device, engine::Surface::Offscreen);
         const double W = t->main().globals().W;
         const double H = t->main().globals().H;
         std::optional<double> markY;
