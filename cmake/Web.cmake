@@ -1,6 +1,7 @@
-# The browser build (Emscripten): the same engine and app with the web backend and host, linked against
-# SDL2, SDL2_ttf, SDL2_image and FreeType built for the web by scripts/web.sh into NUMBROOK_WEB_LIBS.
-# The site (index.html, numbrook.js, numbrook.wasm, numbrook.data) is written to NUMBROOK_SITE_DIR.
+# The browser build (Emscripten). The libraries the engine links come from NUMBROOK_WEB_LIBS, where
+# scripts/web.sh builds SDL2, SDL2_ttf, SDL2_image and FreeType for the web, under the names the desktop
+# build finds them by; the build is single-threaded, as a page is. numbrook_web_site() links the program
+# into the site: index.html, numbrook.js, numbrook.wasm and numbrook.data in NUMBROOK_SITE_DIR.
 set(NUMBROOK_WEB_LIBS "${CMAKE_SOURCE_DIR}/build-web/libs" CACHE PATH "The libraries built for the web")
 set(NUMBROOK_SITE_DIR "${CMAKE_SOURCE_DIR}/build-web/site" CACHE PATH "Where the site is written")
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
@@ -13,42 +14,26 @@ foreach(lib SDL2 SDL2_ttf SDL2_image freetype)
     endif()
 endforeach()
 
-# Exceptions are caught in a few places (bad numbers, files): keep them working.
-add_compile_options(-fexceptions -Wall -Wextra -Wpedantic)
-add_link_options(-fexceptions)
+# A few places catch exceptions (numbers that do not parse, files): they must keep working.
+target_compile_options(numbrook_build_options INTERFACE -fexceptions)
+target_link_options(numbrook_build_options INTERFACE -fexceptions)
 
-add_library(numbrook_web_libs INTERFACE)
-target_include_directories(numbrook_web_libs SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include/SDL2" "${NUMBROOK_WEB_LIBS}/include")
-target_link_libraries(numbrook_web_libs INTERFACE
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDL2 SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include/SDL2")
+target_link_libraries(PkgConfig::SDL2 INTERFACE
     "${NUMBROOK_WEB_LIBS}/lib/libSDL2_ttf.a" "${NUMBROOK_WEB_LIBS}/lib/libSDL2_image.a"
     "${NUMBROOK_WEB_LIBS}/lib/libfreetype.a" "${NUMBROOK_WEB_LIBS}/lib/libSDL2.a")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include")
+add_library(Threads::Threads INTERFACE IMPORTED)
 
 # The fonts come from the build machine's packages, outside Emscripten's own root.
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE NEVER)
 include(cmake/Resources.cmake)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# The portable engine, the SDL backend's drawing and fonts, and the web backend and host; nothing that
-# needs curl, a desktop window or headless play.
-file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
-list(REMOVE_ITEM WEB_ENGINE_SOURCES
-    ${CMAKE_SOURCE_DIR}/engine/net/curl_http_client.cpp
-    ${CMAKE_SOURCE_DIR}/engine/host/window_host.cpp
-    ${CMAKE_SOURCE_DIR}/engine/host/harness.cpp
-    ${CMAKE_SOURCE_DIR}/engine/host/script_runner.cpp
-    ${CMAKE_SOURCE_DIR}/engine/backends/sdl/backend_factory.cpp)
-add_library(numbrook_web_engine STATIC ${WEB_ENGINE_SOURCES})
-target_include_directories(numbrook_web_engine PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(numbrook_web_engine PUBLIC numbrook_web_libs)
-
-file(GLOB_RECURSE WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
-list(REMOVE_ITEM WEB_APP_SOURCES ${CMAKE_SOURCE_DIR}/app/entry.cpp)
-add_library(numbrook_web_app STATIC ${WEB_APP_SOURCES})
-target_link_libraries(numbrook_web_app PUBLIC numbrook_web_engine)
-target_compile_definitions(numbrook_web_app PRIVATE NUMBROOK_SERVER_URL="${NUMBROOK_SERVER_URL}")
-
 # The resources as the page gets them: the fallback font cut down to the characters the app's texts
-# and question files use beyond the Latin fonts, with the full-width and CJK punctuation around them.
+# and question files use beyond the Latin fonts, with the full-width forms and CJK punctuation.
 set(WEB_RESOURCES ${CMAKE_BINARY_DIR}/web-resources)
 set(FONT_TEXT ${CMAKE_BINARY_DIR}/fallback-text.txt)
 file(GLOB_RECURSE FONT_TEXT_SOURCES CONFIGURE_DEPENDS
@@ -70,21 +55,22 @@ add_custom_command(OUTPUT ${WEB_STAMP}
     COMMENT "Preparing the site's resources" VERBATIM)
 add_custom_target(numbrook_web_resources DEPENDS ${WEB_STAMP})
 
-set(WEB_DIR ${CMAKE_SOURCE_DIR}/engine/backends/web)
-add_executable(numbrook app/web_entry.cpp)
-add_dependencies(numbrook numbrook_web_resources)
-target_link_libraries(numbrook PRIVATE numbrook_web_app)
-set_target_properties(numbrook PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${NUMBROOK_SITE_DIR}
-    LINK_DEPENDS "${WEB_DIR}/numbrook_library.js;${WEB_DIR}/documents_pre.js;${WEB_STAMP}")
-target_link_options(numbrook PRIVATE
-    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-    -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
-    "SHELL:--js-library ${WEB_DIR}/numbrook_library.js"
-    "SHELL:--pre-js ${WEB_DIR}/documents_pre.js"
-    "SHELL:--preload-file ${WEB_RESOURCES}@/resources")
-
-add_custom_command(OUTPUT ${NUMBROOK_SITE_DIR}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${NUMBROOK_SITE_DIR}/index.html
-    DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html
-    COMMENT "Copying the page" VERBATIM)
-add_custom_target(numbrook_site ALL DEPENDS numbrook ${NUMBROOK_SITE_DIR}/index.html)
+# numbrook_web_site(<program>): links the program with the page's script library and the resources,
+# and writes the site beside it.
+function(numbrook_web_site target)
+    set(web ${CMAKE_SOURCE_DIR}/engine/backends/web)
+    add_dependencies(${target} numbrook_web_resources)
+    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${NUMBROOK_SITE_DIR}
+        LINK_DEPENDS "${web}/numbrook_library.js;${web}/documents_pre.js;${WEB_STAMP}")
+    target_link_options(${target} PRIVATE
+        -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+        -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
+        "SHELL:--js-library ${web}/numbrook_library.js"
+        "SHELL:--pre-js ${web}/documents_pre.js"
+        "SHELL:--preload-file ${WEB_RESOURCES}@/resources")
+    add_custom_command(OUTPUT ${NUMBROOK_SITE_DIR}/index.html
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${NUMBROOK_SITE_DIR}/index.html
+        DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html
+        COMMENT "Copying the page" VERBATIM)
+    add_custom_target(numbrook_site ALL DEPENDS ${target} ${NUMBROOK_SITE_DIR}/index.html)
+endfunction()

@@ -3,6 +3,7 @@
 // on the page resumes it. The documents folder is the one documents_pre.js mounts on IndexedDB.
 #include "engine/host/web_host.h"
 
+#include "engine/ads/house_ads.h"
 #include "engine/backends/web/documents_sync.h"
 #include "engine/backends/web/fetch_http_client.h"
 #include "engine/backends/web/page.h"
@@ -41,16 +42,14 @@ class PageRun {
 public:
     PageRun(const AppDefinition& app, const PageOptions& options)
         : m_clock(options.epoch)
-        , m_console(Echo::On)
+        , m_console(Echo::On, app.program)
         , m_backend(options.device.screenWidth, options.device.screenHeight, app.title)
     {
-        RuntimeSetup setup;
-        setup.device = options.device;
-        setup.content = app.configure(Device(options.device));
+        RuntimeSetup setup = setupFor(app, options.device);
         setup.resourceDir = options.resourceDir;
         setup.documentsDir = DocumentsSync::kFolder;
-        setup.ads = options.ads;
-        setup.makeHttp = [](EventLoop& loop) { return std::make_unique<FetchHttpClient>(loop); };
+        setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
+        setup.http = [](EventLoop& loop) { return std::make_unique<FetchHttpClient>(loop); };
         setup.persistDocuments = [this](std::function<void(bool)> onDone) {
             // The answer comes from a page event; the app takes it on its loop, as one event.
             DocumentsSync::persist([this, onDone = std::move(onDone)](bool stored) {
