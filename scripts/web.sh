@@ -91,6 +91,18 @@ build_site() {
     echo "The site is in $site"
 }
 
+# The question server, which serves the site beside the bank: the test build's when there is one (the
+# test script has just built it), else the release build's.
+question_server() {
+    if [ -x build-test/numbrook-server ] && [ "$mode" = test ]; then
+        echo "$root/build-test/numbrook-server"
+        return
+    fi
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs" --target numbrook-server >/dev/null
+    echo "$root/build/numbrook-server"
+}
+
 npm_packages() {
     (cd tests/web && { npm ls playwright-core >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
 }
@@ -100,7 +112,7 @@ build_site
 [ "$mode" = build ] && exit 0
 if [ "$mode" = test ]; then
     npm_packages
-    exec node tests/web/run.mjs "$site"
+    exec node tests/web/run.mjs "$site" "$(question_server)"
 fi
 if [ "$mode" = bench ]; then
     npm_packages
@@ -108,7 +120,6 @@ if [ "$mode" = bench ]; then
 fi
 
 # One origin for the page and its questions: the question server serves the site beside the bank.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs" --target numbrook-server
-echo "Serving the site; press Ctrl-C to stop."
-exec build/numbrook-server --bank tools/server/bank --web "$site" --listen 127.0.0.1:8080
+server=$(question_server)
+echo "Serving the site at http://127.0.0.1:8080/ ; press Ctrl-C to stop."
+exec "$server" --bank tools/server/bank --web "$site" --listen 127.0.0.1:8080

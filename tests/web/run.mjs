@@ -1,7 +1,9 @@
-// The browser build in Debian's Chromium, played as a phone: node run.mjs SITE_DIR SERVER_BINARY.
-// The site is served with a question bank of these tests' own on one loopback origin.
+// The browser build in Debian's Chromium, played as a phone: node run.mjs SITE_DIR [NUMBROOK_SERVER].
+// numbrook-server --web serves the site with a question bank of these tests' own on one loopback
+// origin; without a server that serves sites, a small server of the tests' own stands in.
 import { launchBrowser, Phone, kDevices, image, text, id } from './phone.mjs';
 import { startServer } from './static_server.mjs';
+import { servesSites, startQuestionServer } from './question_server.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -24,7 +26,7 @@ function check(condition, message) {
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
 
-let site, refusing, browser;
+let site, refusing, huge, browser;
 
 async function shownQuestion(phone) {
   const q = await phone.waitFor(id('query_text'), 'the question');
@@ -144,9 +146,16 @@ test('a download that fails and one that is refused write one console line and k
     const refusal = await phone.waitForLog(/^Question list refused: /);
     q = await openExercise(phone);
     check(shipped.some((r) => r.question_en === q), `after a refusal "${q}" is not a shipped question`);
-    const about = phone.logs.filter((l) => l.startsWith('Question list refused: ') || l === 'Network error!' ||
+    const about = () => phone.logs.filter((l) => l.startsWith('Question list refused: ') || l === 'Network error!' ||
       l.startsWith('Total Question:'));
-    check(about.length === 1, `the download wrote ${JSON.stringify(about)}, not one line (${refusal})`);
+    check(about().length === 1, `the download wrote ${JSON.stringify(about())}, not one line (${refusal})`);
+
+    // A body past the cap is dropped as it streams in.
+    await phone.goto(`${site.url}/?ads=off&server=${encodeURIComponent(huge.url)}`);
+    await phone.waitForLog('Question list refused: the answer is larger than 8 MiB', 30000);
+    q = await openExercise(phone);
+    check(shipped.some((r) => r.question_en === q), `after a body over 8 MiB "${q}" is not a shipped question`);
+    check(about().length === 1, `the download of a body over 8 MiB wrote ${JSON.stringify(about())}`);
   } finally {
     await phone.close();
   }
@@ -197,9 +206,39 @@ test('a mouse acts as the finger, and a desktop browser gets a portrait content 
   }
 });
 
+test('turned to landscape, the canvas is refitted into the window and touches still land', async () => {
+  const phone = await Phone.open(browser, kDevices.iPhone);
+  try {
+    await phone.goto(`${site.url}/?ads=off&server=${encodeURIComponent(kDeadServer)}`);
+    await phone.waitFor((o) => image('button/btn_exec.png')(o) && o.alpha === 1, 'the menu');
+    await phone.page.setViewportSize({ width: 844, height: 390 });
+    await phone.page.waitForTimeout(200);
+    const box = await phone.page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    // The portrait canvas, as high as the window and centred across it.
+    check(Math.abs(box.height - 390) < 1 && Math.abs(box.top) < 1, `the canvas box is ${JSON.stringify(box)}`);
+    check(Math.abs(box.left + box.width / 2 - 422) < 1, `the canvas is not centred: ${JSON.stringify(box)}`);
+    check(Math.abs(box.width / box.height - 1170 / 2532) < 0.01, `the canvas lost its shape: ${JSON.stringify(box)}`);
+    await phone.page.screenshot({ path: path.join(shotsDir, 'landscape.png') });
+    await openExercise(phone);
+  } finally {
+    await phone.close();
+  }
+});
+
 async function main() {
-  site = await startServer({ siteDir, bankFile });
+  const serverBinary = process.argv[3];
+  if (serverBinary && servesSites(serverBinary)) {
+    site = await startQuestionServer({ binary: serverBinary, siteDir, bankDir: path.dirname(bankFile) });
+    console.log(`# the site and the bank from ${serverBinary} at ${site.url}`);
+  } else {
+    site = await startServer({ siteDir, bankFile });
+    console.log(`# ${serverBinary || 'no numbrook-server'} serves no site: the tests' own server at ${site.url}`);
+  }
   refusing = await startServer({ siteDir: null, bankFile, answer: 'refuse' });
+  huge = await startServer({ siteDir: null, bankFile, answer: 'huge' });
   browser = await launchBrowser();
   let failed = 0;
   for (const t of tests) {
@@ -215,6 +254,7 @@ async function main() {
   await browser.close();
   await site.close();
   await refusing.close();
+  await huge.close();
   console.log(failed ? `${failed} of ${tests.length} browser tests failed` : `all ${tests.length} browser tests passed`);
   process.exit(failed ? 1 : 0);
 }

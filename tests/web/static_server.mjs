@@ -9,11 +9,22 @@ const kTypes = {
   '.data': 'application/octet-stream', '.json': 'application/json',
 };
 
-// answer: 'bank' serves bankFile at the question path; 'refuse' an HTML error page that any origin may read.
+// answer: 'bank' serves bankFile at the question path; 'refuse' an HTML error page and 'huge' a body
+// over 8 MiB, both readable from any origin.
 export async function startServer({ siteDir, bankFile, answer = 'bank' }) {
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
     if (url.pathname === '/quizdepot/php/getcourses.php') {
+      if (answer === 'huge') {
+        // Over 8 MiB, in chunks with no length given: only counting the bytes as they come can refuse it.
+        res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+        const chunk = Buffer.alloc(1 << 20, 0x20);
+        res.write('[');
+        for (let i = 0; i < 9; ++i)
+          res.write(chunk);
+        res.end(']');
+        return;
+      }
       if (answer === 'refuse') {
         res.writeHead(500, { 'Content-Type': 'text/html', 'Access-Control-Allow-Origin': '*' });
         res.end('<html><body>Internal error</body></html>');
