@@ -40,7 +40,16 @@ fetch_sources() {
     release=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
     rm -rf "$apt" "$out/src"
     mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$out/src"
-    echo "deb-src $(debian_mirror) $release main" >"$apt/sources.list"
+    # The release with its updates and security fixes (FreeType has had some that matter).
+    local mirror
+    mirror=$(debian_mirror)
+    {
+        echo "deb-src $mirror $release main"
+        echo "deb-src $mirror $release-updates main"
+        if grep -rqs "debian-security" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+            echo "deb-src ${mirror}-security $release-security main"
+        fi
+    } >"$apt/sources.list"
     local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
     apt-get "${opts[@]}" -qq update
