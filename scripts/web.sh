@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The browser build. `scripts/web.sh --build` installs what it needs, builds SDL2, SDL2_ttf, SDL2_image
-# and FreeType for the web once (from Debian's sources, into build-web/libs/), then the app, and writes
-# the site to build-web/site/. With no argument it builds, then serves the site and the question bank
-# on one loopback address until Ctrl-C. `--test` builds, then plays the site in Debian's Chromium
+# The browser build. `scripts/web.sh --build` installs what it needs, builds SDL2, SDL2_ttf, SDL2_image,
+# FreeType, libpng and zlib for the web once (from Debian's sources, into build-web/libs/), then the app, and
+# writes the site to build-web/site/. With no argument it builds, then serves the site and the question
+# bank on one loopback address until Ctrl-C. `--test` builds, then plays the site in Debian's Chromium
 # (tests/web/, playwright-core from npm at the version its lock file pins); `--bench` measures it there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,20 +40,15 @@ fetch_sources() {
     release=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
     rm -rf "$apt" "$out/src"
     mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$out/src"
-    # The release with its updates and security fixes (FreeType has had some that matter).
+    # The release with its stable updates, which carry the security fixes of these libraries too, from
+    # the one mirror (a security mirror may not serve sources here).
     local mirror
     mirror=$(debian_mirror)
-    {
-        echo "deb-src $mirror $release main"
-        echo "deb-src $mirror $release-updates main"
-        if grep -rqs "debian-security" /etc/apt/sources.list /etc/apt/sources.list.d/; then
-            echo "deb-src ${mirror}-security $release-security main"
-        fi
-    } >"$apt/sources.list"
+    printf 'deb-src %s %s main\ndeb-src %s %s-updates main\n' "$mirror" "$release" "$mirror" "$release" >"$apt/sources.list"
     local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
     apt-get "${opts[@]}" -qq update
-    (cd "$out/src" && apt-get "${opts[@]}" -qq source libsdl2 libsdl2-ttf libsdl2-image freetype >/dev/null)
+    (cd "$out/src" && apt-get "${opts[@]}" -qq source libsdl2 libsdl2-ttf libsdl2-image freetype libpng1.6 zlib >/dev/null)
     rm -rf "$apt"
 }
 
@@ -69,15 +64,39 @@ cmake_lib() {
     cmake --install "$out/lib-build/$name" >>"$out/lib-build/$name.log" 2>&1
 }
 
+# zlib's own build files want what Debian's source leaves out; its few files are compiled here (without
+# the gz* file functions, which nothing needs).
+build_zlib() {
+    local src dir=$out/lib-build/zlib
+    src=$(ls -d "$out/src"/zlib-[0-9]* | head -n1)
+    echo "Building zlib for the web from $(basename "$src")"
+    mkdir -p "$dir" "$libs/lib" "$libs/include"
+    cp "$src/zconf.h.in" "$dir/zconf.h"
+    for f in adler32 compress crc32 deflate inflate infback inftrees inffast trees uncompr zutil; do
+        emcc -O2 -DHAVE_UNISTD_H -I"$dir" -c "$src/$f.c" -o "$dir/$f.o"
+    done
+    emar rcs "$libs/lib/libz.a" "$dir"/*.o
+    cp "$src/zlib.h" "$dir/zconf.h" "$libs/include/"
+}
+
+# What the cache holds; a cache made for another list is built again.
+cache_contents="freetype SDL2 SDL2_ttf SDL2_image zlib libpng"
+
 # Built once; delete build-web/libs to build them again.
 build_libs() {
-    [ -f "$libs/.complete" ] && return
+    [ "$(cat "$libs/.complete" 2>/dev/null)" = "$cache_contents" ] && return
     rm -rf "$libs" "$out/lib-build"
     mkdir -p "$out/lib-build"
     fetch_sources
+    build_zlib
+    cmake_lib libpng libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
+        -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF \
+        -DZLIB_LIBRARY="$libs/lib/libz.a" -DZLIB_INCLUDE_DIR="$libs/include"
     cmake_lib freetype freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-    cmake_lib SDL2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+    # Without the game controllers and sensors a page of ours never asks for.
+    cmake_lib SDL2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+        -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
     cmake_lib SDL2_ttf libsdl2-ttf -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2TTF_SAMPLES=OFF \
         -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
     # PNG through SDL_image's own stb decoder and miniz writer: no libpng.
@@ -89,7 +108,7 @@ build_libs() {
     mkdir -p "$libs/include"
     cp -r /usr/include/nlohmann "$libs/include/"
     rm -rf "$out/src" "$out/lib-build"
-    touch "$libs/.complete"
+    echo "$cache_contents" >"$libs/.complete"
 }
 
 build_site() {

@@ -9,6 +9,9 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     console.warn('numbrook: no browser storage; the documents last for this visit only: ' + e);
     return;
   }
+  // Asks the browser not to clear the folder when it runs short of space; it may say no.
+  if (typeof navigator !== 'undefined' && navigator.storage && navigator.storage.persist)
+    navigator.storage.persist().catch(function () {});
   addRunDependency('numbrook-documents');
   FS.syncfs(true, function (error) {
     if (error)
