@@ -25,6 +25,10 @@ namespace engine {
 class GuiToolkit;
 class ScreenManager;
 
+// When the launch's HTTP requests leave: at once, or in the pass after its first frame, so that starting
+// the network (loading its libraries, a thread) never delays what the user sees first.
+enum class NetworkStart { AtOnce, AfterFirstFrame };
+
 struct RuntimeSetup {
     DeviceProfile device;
     Size content;  // The content area the app's display configuration chose for the device.
@@ -34,6 +38,7 @@ struct RuntimeSetup {
     AdSdkFactory ads;
     // Makes the launch's HTTP client; empty: the real one.
     std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
+    NetworkStart network { NetworkStart::AtOnce };
 };
 
 class Runtime {
@@ -70,6 +75,11 @@ public:
     void runOnce();
     // Draws a frame now, whether or not anything changed.
     void drawFrame();
+    // Lets requests held for the first frame leave now.
+    void startNetwork() { m_http->release(); }
+    // How long the loop may sleep before its next pass when no input comes: until the next timer,
+    // a frame's time while something animates, or kWaitForever.
+    Milliseconds idleWait() const;
 
 private:
     void buildStatusBar();
@@ -92,6 +102,7 @@ private:
     std::unique_ptr<AdSdk> m_ads;
     // Last, so that it goes first: its worker thread posts to the loop.
     std::unique_ptr<HttpClient> m_http;
+    bool m_networkReleasing { false };
 };
 
 } // namespace engine

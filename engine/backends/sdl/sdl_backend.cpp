@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace engine {
@@ -120,11 +121,14 @@ bool SdlBackend::pollInput(PointerEvent& out)
 
 void SdlBackend::waitInput(Milliseconds timeout)
 {
+    // Offscreen there is no input to wait for; a short nap keeps a caller's loop from spinning.
     if (m_surface == Surface::Offscreen) {
         SDL_Delay(static_cast<Uint32>(std::clamp<Milliseconds>(timeout, 0, 50)));
         return;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<Milliseconds>(timeout, 0, 1000)));
+    // The event left in the queue is taken by the next pollInput; SDL also wakes on SIGTERM and SIGINT.
+    const int ms = timeout == kWaitForever ? -1 : static_cast<int>(std::clamp<Milliseconds>(timeout, 0, INT_MAX));
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void SdlBackend::wake()
