@@ -2,7 +2,6 @@
 #include "engine/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <climits>
@@ -25,7 +24,6 @@ SdlBackend::SdlBackend(Surface surface, int width, int height, const std::string
 void SdlBackend::open(Surface surface, int width, int height, const std::string& title)
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    IMG_Init(IMG_INIT_PNG);
     if (surface == Surface::Offscreen) {
         m_target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!m_target)
