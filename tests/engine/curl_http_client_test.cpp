@@ -2,10 +2,13 @@
 // the time-outs, a slow but steady answer completes, and the worker thread is there only while a request is open.
 #include "engine/core/event_loop.h"
 #include "engine/net/curl_http_client.h"
+#include "tests/support/child_process.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <optional>
 
@@ -123,6 +126,39 @@ TEST(CurlHttpClient, RedirectsAreNotFollowed)
     EXPECT_EQ(answer->outcome, engine::HttpOutcome::Answered);
     EXPECT_EQ(answer->status, 302);
     EXPECT_EQ(server.requestLines(), std::vector<std::string> { "GET /q HTTP/1.1" });
+}
+
+bool libcurlLoaded()
+{
+    void* handle = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST(CurlHttpClient, LibcurlIsLoadedWhenTheFirstRequestLeavesAndNotBefore)
+{
+    // The program itself does not link it: nothing of the network stack is loaded at start-up.
+    const auto linked = testing_support::runProgram("/usr/bin/ldd", { NUMBROOK_BINARY });
+    ASSERT_EQ(linked.exitCode, 0) << linked.err;
+    EXPECT_EQ(linked.out.find("libcurl"), std::string::npos) << linked.out;
+
+    if (libcurlLoaded())
+        GTEST_SKIP() << "an earlier test in this process has loaded libcurl";
+    RawHttpServer server({ httpReply(200, "[2]") });
+    Fixture f;
+    f.client.hold();
+    std::optional<engine::HttpResponse> answer;
+    f.client.get(server.baseUrl() + "/q", [&](const engine::HttpResponse& r) { answer = r; });
+    EXPECT_FALSE(libcurlLoaded());
+    EXPECT_FALSE(f.client.workerRunning());
+    f.client.release();
+    ASSERT_TRUE(waitUntil([&] {
+        f.loop.runOnce();
+        return answer.has_value();
+    }, 10s));
+    EXPECT_EQ(answer->body, "[2]");
+    EXPECT_TRUE(libcurlLoaded());
 }
 
 TEST(HttpClient, HeldRequestsLeaveOnReleaseInOrder)
