@@ -2,7 +2,7 @@
 // over a few seconds, once the fade, the banner and the question request are over. Uses a private Xvfb when
 // there is no display.
 //   build/bench/idle_wakeups_bench [SECONDS]
-#include "bench/bench_process.h"
+#include "bench_process.h"
 
 int main(int argc, char** argv)
 {

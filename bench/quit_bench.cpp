@@ -2,7 +2,7 @@
 // to the process's exit, on an idle menu with the question request finished, and with it held open by a server
 // that accepts and never answers. Uses a private Xvfb when there is no display. Medians.
 //   build/bench/quit_bench [RUNS]
-#include "bench/bench_process.h"
+#include "bench_process.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

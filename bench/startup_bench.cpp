@@ -1,7 +1,7 @@
 // Start-up to the first menu frame saved as a PNG, whole programs from exec to exit: numbrook headless on
 // iphone-640x1136 against the bare SDL yardstick. Medians of wall time and peak resident memory.
 //   build/bench/startup_bench [RUNS]
-#include "bench/bench_process.h"
+#include "bench_process.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace engine {
 
@@ -18,7 +19,7 @@ void keep(std::vector<std::string>& lines, const std::string& line)
 
 } // namespace
 
-Console::Console(Echo echo) : m_echo(echo) {}
+Console::Console(Echo echo, std::string program) : m_echo(echo), m_program(std::move(program)) {}
 
 void Console::print(const std::string& line)
 {
@@ -34,7 +35,10 @@ void Console::diagnostic(const std::string& line)
 {
     keep(m_diagnostics, line);
     if (m_echo == Echo::On) {
-        std::fprintf(stderr, "numbrook: %s\n", line.c_str());
+        if (m_program.empty())
+            std::fprintf(stderr, "%s\n", line.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", m_program.c_str(), line.c_str());
         std::fflush(stderr);
     }
 }

@@ -16,7 +16,8 @@ public:
     // Lines of each kind kept for reading back, the latest ones: a run of any length holds no more.
     static constexpr std::size_t kKeptLines = 1000;
 
-    explicit Console(Echo echo = Echo::On);
+    // `program` goes before each echoed diagnostic, as command-line programs name themselves.
+    explicit Console(Echo echo = Echo::On, std::string program = {});
     // A console line of the app, written as given.
     void print(const std::string& line);
     // An engine diagnostic; never part of the app's console.
@@ -29,6 +30,7 @@ public:
 
 private:
     Echo m_echo;
+    std::string m_program;
     std::vector<std::string> m_lines;
     std::vector<std::string> m_diagnostics;
 };

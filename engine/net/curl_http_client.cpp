@@ -3,16 +3,111 @@
 // verified, redirects are not followed, and every request has a connect and a stall time-out.
 #include "engine/net/curl_http_client.h"
 
-#include "engine/net/curl_library.h"
+#include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <deque>
 #include <list>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace engine {
 
 namespace {
+
+// libcurl is loaded with the first request rather than linked: it and the two dozen libraries it brings
+// would cost every launch start-up time and memory, for one background request. These are the functions
+// the client calls, resolved from the shared library.
+struct CurlLibrary {
+    CURLcode (*global_init)(long flags);
+    curl_version_info_data* (*version_info)(CURLversion age);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL* easy, CURLoption option, ...);
+    CURLcode (*easy_getinfo)(CURL* easy, CURLINFO info, ...);
+    void (*easy_cleanup)(CURL* easy);
+    const char* (*easy_strerror)(CURLcode code);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy);
+    CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy);
+    CURLMcode (*multi_perform)(CURLM* multi, int* running);
+    CURLMcode (*multi_poll)(CURLM* multi, curl_waitfd* extra, unsigned count, int timeoutMs, int* numfds);
+    CURLMcode (*multi_wakeup)(CURLM* multi);
+    CURLMsg* (*multi_info_read)(CURLM* multi, int* left);
+    CURLMcode (*multi_cleanup)(CURLM* multi);
+};
+
+// CURLOPT_QUICK_EXIT, the newest option the client sets.
+constexpr unsigned kOldestVersion = CURL_VERSION_BITS(7, 87, 0);
+
+template <typename Function>
+bool resolve(void* handle, const char* name, Function& out, std::string& error)
+{
+    out = reinterpret_cast<Function>(dlsym(handle, name));
+    if (!out)
+        error = std::string("libcurl lacks ") + name;
+    return out != nullptr;
+}
+
+struct Loaded {
+    CurlLibrary library {};
+    std::string error;
+    bool ok { false };
+};
+
+Loaded load()
+{
+    Loaded l;
+    // Local symbols: nothing else in the process is offered this library's names.
+    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        l.error = std::string("libcurl cannot be loaded: ") + (why ? why : "unknown reason");
+        return l;
+    }
+    CurlLibrary& c = l.library;
+    const bool all = resolve(handle, "curl_global_init", c.global_init, l.error) &&
+                     resolve(handle, "curl_version_info", c.version_info, l.error) &&
+                     resolve(handle, "curl_easy_init", c.easy_init, l.error) &&
+                     resolve(handle, "curl_easy_setopt", c.easy_setopt, l.error) &&
+                     resolve(handle, "curl_easy_getinfo", c.easy_getinfo, l.error) &&
+                     resolve(handle, "curl_easy_cleanup", c.easy_cleanup, l.error) &&
+                     resolve(handle, "curl_easy_strerror", c.easy_strerror, l.error) &&
+                     resolve(handle, "curl_multi_init", c.multi_init, l.error) &&
+                     resolve(handle, "curl_multi_add_handle", c.multi_add_handle, l.error) &&
+                     resolve(handle, "curl_multi_remove_handle", c.multi_remove_handle, l.error) &&
+                     resolve(handle, "curl_multi_perform", c.multi_perform, l.error) &&
+                     resolve(handle, "curl_multi_poll", c.multi_poll, l.error) &&
+                     resolve(handle, "curl_multi_wakeup", c.multi_wakeup, l.error) &&
+                     resolve(handle, "curl_multi_info_read", c.multi_info_read, l.error) &&
+                     resolve(handle, "curl_multi_cleanup", c.multi_cleanup, l.error);
+    // Never unloaded: libcurl and its TLS library keep process-wide state.
+    if (!all)
+        return l;
+    const curl_version_info_data* info = c.version_info(CURLVERSION_NOW);
+    if (!info || info->version_num < kOldestVersion) {
+        l.error = std::string("libcurl ") + (info ? info->version : "of unknown version") + " is older than 7.87.0";
+        return l;
+    }
+    if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        l.error = "libcurl cannot be initialised";
+        return l;
+    }
+    l.ok = true;
+    return l;
+}
+
+// Loads and initialises libcurl once per process, from any thread; it stays loaded until the process ends.
+// Null when it cannot be loaded, is older than the client needs or fails to start; `error` then says why.
+const CurlLibrary* loadCurl(std::string& error)
+{
+    static std::once_flag once;
+    static Loaded loaded;
+    std::call_once(once, [] { loaded = load(); });
+    if (!loaded.ok)
+        error = loaded.error;
+    return loaded.ok ? &loaded.library : nullptr;
+}
 
 struct Transfer {
     std::string url;
@@ -90,7 +185,7 @@ private:
     void run()
     {
         std::string error;
-        const CurlLibrary* curl = CurlLibrary::get(error);
+        const CurlLibrary* curl = loadCurl(error);
         CURLM* multi = curl ? curl->multi_init() : nullptr;
         if (!multi) {
             failAll(error.empty() ? "libcurl cannot make a multi handle" : error);
@@ -255,6 +350,11 @@ bool CurlHttpClient::workerRunning() const
 void CurlHttpClient::start(const std::string& url, std::function<void(HttpResponse)> onFinish)
 {
     m_worker->add(url, std::move(onFinish));
+}
+
+HttpClientFactory curlHttpClient()
+{
+    return [](EventLoop& loop) { return std::make_unique<CurlHttpClient>(loop); };
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,5 +57,8 @@ private:
     bool m_held { false };
     std::vector<std::function<void()>> m_waiting;
 };
+
+// Makes the HTTP client of a launch on its loop; the host chooses which.
+using HttpClientFactory = std::function<std::unique_ptr<HttpClient>(EventLoop& loop)>;
 
 } // namespace engine
