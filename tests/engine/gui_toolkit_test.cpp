@@ -264,7 +264,7 @@ TEST_F(GuiToolkitTest, ATouchThatBeganOnTheButtonClosesWhereverItEnds)
         SCOPED_TRACE(end.what);
         ASSERT_TRUE(gui().showWindow(alert("Try again")));
         const engine::Point c = bounds("button1").centre();
-        const auto& face = static_cast<const engine::Rect&>(*static_cast<const Group&>(must(window(), "button1")).child(0));
+        const auto& face = static_cast<const engine::Rect&>(must(window(), "face"));
         h->down(c.x, c.y);
         EXPECT_EQ(face.fill(), colours.buttonPressed);
         h->move(c.x, c.y - 200);
