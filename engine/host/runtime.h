@@ -72,6 +72,7 @@ public:
     void drawFrame();
 
 private:
+    void limitDrawing(TextShaper& shaper);
     void buildStatusBar();
 
     Backend& m_backend;

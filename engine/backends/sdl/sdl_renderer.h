@@ -1,11 +1,14 @@
-// Drawing with SDL's renderer: pictures as cached textures, texts composed from single-face runs,
-// rectangles (rounded and outlined) as triangle geometry.
+// Drawing with SDL's renderer: pictures as cached textures, texts composed from single-face runs into
+// textures cached per text object and version, rectangles (rounded and outlined) as triangle geometry.
 #pragma once
 
 #include "engine/display/renderer.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -13,6 +16,7 @@ struct SDL_Surface;
 
 namespace engine {
 
+class DisplayObject;
 class SdlFonts;
 
 class SdlRenderer final : public Renderer {
@@ -28,13 +32,27 @@ public:
                   double alpha) override;
     void drawImage(const std::string& path, const PixelRect& r, double alpha) override;
     void drawText(const Text& text, const PixelRect& box, double alpha) override;
-    void endFrame() override {}
+    // Lets go of the textures of texts that no longer exist.
+    void endFrame() override;
     bool savePng(const std::string& path) override;
 
     long textureBytes() const { return m_textureBytes; }
+    // How many texts have a texture kept for them.
+    std::size_t cachedTexts() const { return m_texts.size(); }
 
 private:
+    struct TextTexture {
+        std::weak_ptr<const DisplayObject> owner;  // Tells a live text from a new one at a reused address.
+        std::uint64_t version { 0 };
+        SDL_Texture* texture { nullptr };
+        int width { 0 };
+        int height { 0 };
+    };
     SDL_Texture* imageTexture(const std::string& path);
+    // Whether a picture file's header size fits the device; reports it when not.
+    bool fitsDevice(const std::string& path);
+    const TextTexture* textTexture(const Text& text);
+    SDL_Texture* composeText(const Text& text);
 
     SDL_Renderer* m_renderer;
     SDL_Surface* m_target;
@@ -42,6 +60,7 @@ private:
     int m_width;
     int m_height;
     std::map<std::string, SDL_Texture*> m_images;
+    std::unordered_map<const Text*, TextTexture> m_texts;
     long m_textureBytes { 0 };
 };
 
