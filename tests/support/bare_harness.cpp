@@ -16,13 +16,19 @@ class NoApp final : public engine::AppInstance {};
 
 std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content)
 {
+    return bareHarness(device, content, NUMBROOK_RESOURCE_DIR);
+}
+
+std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content,
+                                             const std::string& resourceDir)
+{
     engine::AppDefinition app;
     app.title = "engine test";
     app.configure = [content](const engine::Device&) { return content; };
     app.launch = [](engine::Runtime&) -> std::unique_ptr<engine::AppInstance> { return std::make_unique<NoApp>(); };
     engine::HarnessOptions options;
     options.device = profile(device);
-    options.resourceDir = NUMBROOK_RESOURCE_DIR;
+    options.resourceDir = resourceDir;
     options.documentsDir = ::testing::TempDir();
     return std::make_unique<engine::Harness>(app, options);
 }

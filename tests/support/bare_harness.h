@@ -10,6 +10,9 @@
 namespace testing_support {
 
 std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content);
+// The same over another resource folder.
+std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content,
+                                             const std::string& resourceDir);
 
 // The colour of one pixel of a PNG file; fails the test when it cannot be read.
 engine::Color pngPixel(const std::string& path, int x, int y);
