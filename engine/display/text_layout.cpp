@@ -122,7 +122,8 @@ void TextShaper::reportOnce(const std::string& key, const std::string& line) con
 std::vector<FaceId> TextShaper::facesFor(const TextStyle& style) const
 {
     std::vector<FaceId> faces;
-    const double wanted = style.size * m_pixelsPerUnit;
+    // At least a pixel; NaN falls to that too.
+    const double wanted = std::max(1.0, style.size * m_pixelsPerUnit);
     // A glyph taller than a texture could never be drawn; a face that size costs memory for nothing.
     if (!(wanted <= std::numeric_limits<int>::max()) || !fits(static_cast<int>(std::lround(wanted)))) {
         reportOnce("size " + style.font + " " + std::to_string(wanted),
@@ -130,7 +131,7 @@ std::vector<FaceId> TextShaper::facesFor(const TextStyle& style) const
                        std::to_string(m_maxTextureSize) + ": not drawn");
         return faces;
     }
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(wanted)));
+    const int pixelSize = static_cast<int>(std::lround(wanted));
     for (const std::string& file : m_library.filesFor(style.font)) {
         const FaceId f = m_fonts.face(m_resourceDir + "/" + file, pixelSize);
         if (f != kNoFace)

@@ -113,8 +113,17 @@ std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& image
         error = file + " cannot be read";
         return std::nullopt;
     }
+    return parse(*text, images, name, dir, file, error);
+}
+
+std::optional<Theme> Theme::parse(const std::string& text, const ImageFiles& images, const std::string& name,
+                                  const std::string& folder, const std::string& file, std::string& error)
+{
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
     try {
-        const json j = json::parse(*text);
+        const json j = json::parse(text);
         if (!j.is_object() || !j.contains("colors") || !j.contains("fonts") || !j.contains("metrics") ||
             !j.contains("icons"))
             throw LoadError("colors, fonts, metrics or icons is missing");

@@ -82,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::Harness& h = harness();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    const auto theme = engine::Theme::parse(text, h.runtime().images(), "fuzz", kFolder, kFolder + "theme.json", error);
+    // Its own lookups, so that the icon names tried do not pile up in the launch's cache.
+    const engine::ImageFiles images(h.runtime().storage(), h.runtime().content());
+    const auto theme = engine::Theme::parse(text, images, "fuzz", kFolder, kFolder + "theme.json", error);
     if (!theme) {
         if (error.empty())
             fail("a refused theme gives no reason");
@@ -95,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("an accepted theme has more icons than allowed");
     for (std::size_t i = 1; i <= theme->iconCount(); ++i) {
         const std::string file = theme->iconFile(static_cast<int>(i));
-        if (file.rfind(kFolder, 0) != 0 || !h.runtime().images().resolve(file))
+        if (file.rfind(kFolder, 0) != 0 || !images.resolve(file))
             fail("an accepted icon names no file in the resources");
     }
     drawWindow(h, *theme, 1);

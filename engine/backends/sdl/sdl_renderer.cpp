@@ -156,6 +156,8 @@ SDL_Texture* SdlRenderer::imageTexture(const std::string& path)
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
             m_textureBytes += static_cast<long>(surface->w) * surface->h * 4;
+        } else {
+            diagnose("Image: cannot make a texture of " + path + ": " + SDL_GetError());
         }
         SDL_FreeSurface(surface);
     } else {
