@@ -61,6 +61,7 @@ TEST_P(RenderTest, MatchesItsReference)
     const Scene& scene = GetParam();
     testing_support::TestAppOptions options(scene.device);
     // Fixed for every run: the epoch seeds the shuffle, no banner, no question server.
+    options.epoch = 1700000000;
     options.ads = engine::houseAds(engine::HouseAdsMode::Fail);
     options.settings.serverUrl = "";
     TestApp app(options);
