@@ -101,7 +101,7 @@ double metric(const json& object, const MetricRule& rule)
 
 } // namespace
 
-std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& images, const std::string& name,
+std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& images,
                                  const std::string& folder, std::string& error)
 {
     std::string dir = folder;
@@ -113,11 +113,11 @@ std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& image
         error = file + " cannot be read";
         return std::nullopt;
     }
-    return parse(*text, images, name, dir, file, error);
+    return parse(*text, images, dir, file, error);
 }
 
-std::optional<Theme> Theme::parse(const std::string& text, const ImageFiles& images, const std::string& name,
-                                  const std::string& folder, const std::string& file, std::string& error)
+std::optional<Theme> Theme::parse(const std::string& text, const ImageFiles& images, const std::string& folder,
+                                  const std::string& file, std::string& error)
 {
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/')
@@ -129,7 +129,6 @@ std::optional<Theme> Theme::parse(const std::string& text, const ImageFiles& ima
             throw LoadError("colors, fonts, metrics or icons is missing");
 
         Theme t;
-        t.m_name = name;
         ThemeColors& c = t.m_colors;
         c.shadow = color(j, "shadow");
         c.frame = color(j, "frame");
@@ -142,7 +141,10 @@ std::optional<Theme> Theme::parse(const std::string& text, const ImageFiles& ima
         c.buttonText = color(j, "buttonText");
         c.buttonTextPressed = color(j, "buttonTextPressed");
 
-        t.m_fonts = { font(j, "title"), font(j, "message"), font(j, "button") };
+        ThemeFonts& f = t.m_fonts;
+        f.title = font(j, "title");
+        f.message = font(j, "message");
+        f.button = font(j, "button");
 
         for (const MetricRule& rule : kMetricRules)
             t.m_metrics.*rule.field = metric(j, rule);

@@ -59,8 +59,6 @@ public:
     void setReleaseRule(ReleaseRule rule) { m_releaseRule = rule; }
     bool isPressed() const { return m_pressed; }
     Size size() const { return m_size; }
-    // The label's text; empty for a picture button.
-    const std::string& label() const { return m_label; }
     // The button's box in content coordinates.
     Bounds hitBounds() const;
 
@@ -73,7 +71,6 @@ private:
     void release();
 
     Size m_size;
-    std::string m_label;
     bool m_pressed { false };
     std::optional<int> m_touch;
     ReleaseRule m_releaseRule { ReleaseRule::Inside };

@@ -14,19 +14,20 @@ namespace {
 class NoApp final : public engine::AppInstance {};
 } // namespace
 
-std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content)
+std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content, engine::Surface surface)
 {
-    return bareHarness(device, content, NUMBROOK_RESOURCE_DIR);
+    return bareHarness(device, content, NUMBROOK_RESOURCE_DIR, surface);
 }
 
 std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content,
-                                             const std::string& resourceDir)
+                                             const std::string& resourceDir, engine::Surface surface)
 {
     engine::AppDefinition app;
     app.title = "engine test";
     app.configure = [content](const engine::Device&) { return content; };
     app.launch = [](engine::Runtime&) -> std::unique_ptr<engine::AppInstance> { return std::make_unique<NoApp>(); };
     engine::HarnessOptions options;
+    options.surface = surface;
     options.device = profile(device);
     options.resourceDir = resourceDir;
     options.documentsDir = ::testing::TempDir();
