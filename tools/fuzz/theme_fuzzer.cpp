@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     // Its own lookups, so that the icon names tried do not pile up in the launch's cache.
     const engine::ImageFiles images(h.runtime().storage(), h.runtime().content());
-    const auto theme = engine::Theme::parse(text, images, "fuzz", kFolder, kFolder + "theme.json", error);
+    const auto theme = engine::Theme::parse(text, images, kFolder, kFolder + "theme.json", error);
     if (!theme) {
         if (error.empty())
             fail("a refused theme gives no reason");
