@@ -33,6 +33,8 @@ struct HarnessOptions {
     HttpClientFactory makeHttp;
     // Empty: written files count as stored.
     PersistDocuments persistDocuments;
+    // The headless program holds the request for its first shot (or settle), as a window holds it for its first frame.
+    NetworkStart network { NetworkStart::AtOnce };
 };
 
 class Harness {
@@ -69,6 +71,7 @@ public:
     // Draws a frame and saves the device screen; false on the null surface, which has no pixels.
     bool shot(const std::string& path);
     // Waits, in real time and for at most `limit`, until no background work is pending and all it posted has run.
+    // Requests still held for the first frame leave first.
     bool settle(std::chrono::milliseconds limit);
 
 private:

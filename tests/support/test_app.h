@@ -40,6 +40,7 @@ struct TestAppOptions {
     std::function<std::unique_ptr<engine::HttpClient>(engine::EventLoop& loop)> makeHttp;
     // Empty: written files count as stored at once.
     engine::PersistDocuments persistDocuments;
+    engine::NetworkStart network { engine::NetworkStart::AtOnce };
 };
 
 class TestApp {
