@@ -1,6 +1,6 @@
 # The browser build (Emscripten). The libraries the engine links come from NUMBROOK_WEB_LIBS, where
-# scripts/web.sh builds SDL2, SDL2_ttf, SDL2_image, FreeType, libpng and zlib for the web, under the names the desktop
-# build finds them by; the build is single-threaded, as a page is. numbrook_web_site() links the program
+# scripts/web.sh builds SDL2, SDL2_ttf, SDL2_image, FreeType, libpng and zlib for the web, under the
+# names the desktop build finds them by; the build is single-threaded, as a page is. numbrook_web_site() links the program
 # into the site: index.html, numbrook.js, numbrook.wasm and numbrook.data in NUMBROOK_SITE_DIR.
 set(NUMBROOK_WEB_LIBS "${CMAKE_SOURCE_DIR}/build-web/libs" CACHE PATH "The libraries built for the web")
 set(NUMBROOK_SITE_DIR "${CMAKE_SOURCE_DIR}/build-web/site" CACHE PATH "Where the site is written")
@@ -22,7 +22,7 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include/SDL2")
 target_link_libraries(PkgConfig::SDL2 INTERFACE
     "${NUMBROOK_WEB_LIBS}/lib/libSDL2_ttf.a" "${NUMBROOK_WEB_LIBS}/lib/libSDL2_image.a"
-    "${NUMBROOK_WEB_LIBS}/lib/libfreetype.a" "${NUMBROOK_WEB_LIBS}/lib/libSDL2.a")
+    "${NUMBROOK_WEB_LIBS}/lib/libfreetype.a" "${NUMBROOK_WEB_LIBS}/lib/libSDL2.a" "${NUMBROOK_WEB_LIBS}/lib/libz.a")
 add_library(PkgConfig::PNG INTERFACE IMPORTED)
 target_include_directories(PkgConfig::PNG SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include")
 target_link_libraries(PkgConfig::PNG INTERFACE "${NUMBROOK_WEB_LIBS}/lib/libpng16.a" "${NUMBROOK_WEB_LIBS}/lib/libz.a")

@@ -79,12 +79,12 @@ build_zlib() {
     cp "$src/zlib.h" "$dir/zconf.h" "$libs/include/"
 }
 
-# What the cache holds; a cache made for another list is built again.
-cache_contents="freetype SDL2 SDL2_ttf SDL2_image zlib libpng"
-
-# Built once; delete build-web/libs to build them again.
+# Built once, and again whenever the way they are built changes (the key is a digest of the functions
+# that build them); delete build-web/libs to build them again anyway.
 build_libs() {
-    [ "$(cat "$libs/.complete" 2>/dev/null)" = "$cache_contents" ] && return
+    local key
+    key=$(declare -f fetch_sources cmake_lib build_zlib build_libs | sha256sum | cut -c1-16)
+    [ "$(cat "$libs/.complete" 2>/dev/null)" = "$key" ] && return
     rm -rf "$libs" "$out/lib-build"
     mkdir -p "$out/lib-build"
     fetch_sources
@@ -92,8 +92,10 @@ build_libs() {
     cmake_lib libpng libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
         -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF \
         -DZLIB_LIBRARY="$libs/lib/libz.a" -DZLIB_INCLUDE_DIR="$libs/include"
-    cmake_lib freetype freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    # FreeType on the same zlib, or it brings a copy of its own whose names clash with it.
+    cmake_lib freetype freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+        -DZLIB_LIBRARY="$libs/lib/libz.a" -DZLIB_INCLUDE_DIR="$libs/include"
     # Without the game controllers and sensors a page of ours never asks for.
     cmake_lib SDL2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
@@ -108,7 +110,7 @@ build_libs() {
     mkdir -p "$libs/include"
     cp -r /usr/include/nlohmann "$libs/include/"
     rm -rf "$out/src" "$out/lib-build"
-    echo "$cache_contents" >"$libs/.complete"
+    echo "$key" >"$libs/.complete"
 }
 
 build_site() {

@@ -235,7 +235,8 @@ async function main() {
     console.log(`# the site and the bank from ${serverBinary} at ${site.url}`);
   } else {
     site = await startServer({ siteDir, bankFile });
-    console.log(`# ${serverBinary || 'no numbrook-server'} serves no site: the tests' own server at ${site.url}`);
+    console.log(`# ${serverBinary ? serverBinary + ' serves no site' : 'no numbrook-server given'}: ` +
+      `the tests' own server at ${site.url}`);
   }
   refusing = await startServer({ siteDir: null, bankFile, answer: 'refuse' });
   huge = await startServer({ siteDir: null, bankFile, answer: 'huge' });
