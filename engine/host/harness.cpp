@@ -21,6 +21,11 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.documentsDir = options.documentsDir;
     setup.ads = options.ads;
     setup.makeHttp = options.makeHttp;
+    setup.makeAudio = [this](Runtime&) {
+        auto audio = std::make_unique<RecordingAudio>(m_clock);
+        m_audio = audio.get();
+        return audio;
+    };
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();

@@ -2,6 +2,7 @@
 #include "engine/host/runtime.h"
 
 #include "engine/ads/house_ads.h"
+#include "engine/audio/recording_audio.h"
 #include "engine/display/renderer.h"
 #include "engine/gui/gui_toolkit.h"
 #include "engine/screens/screen_manager.h"
@@ -34,6 +35,10 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
     m_gui = std::make_unique<GuiToolkit>(*this);
     m_ads = setup.ads ? setup.ads(*this) : houseAds(HouseAdsMode::Live)(*this);
+    if (setup.makeAudio)
+        m_audio = setup.makeAudio(*this);
+    if (!m_audio)
+        m_audio = std::make_unique<RecordingAudio>(clock);
 }
 
 Runtime::~Runtime()
@@ -41,6 +46,7 @@ Runtime::~Runtime()
     m_http.reset();
     m_loop.posted().setOnPosted({});
     m_ads.reset();
+    m_audio.reset();
     for (std::size_t i = 0; i < kLayerCount; ++i) {
         Group& layer = m_stage.layer(static_cast<Layer>(i));
         while (layer.numChildren() > 0)

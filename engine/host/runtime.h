@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ads/ad_sdk.h"
+#include "engine/audio/audio.h"
 #include "engine/backends/backend.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
@@ -34,6 +35,8 @@ struct RuntimeSetup {
     AdSdkFactory ads;
     // Makes the launch's HTTP client; empty: the real one.
     std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
+    // Makes the launch's speech and sounds; empty: silent audio that records what it is asked.
+    std::function<std::unique_ptr<Audio>(Runtime& runtime)> makeAudio;
 };
 
 class Runtime {
@@ -60,6 +63,7 @@ public:
     GuiToolkit& gui() { return *m_gui; }
     AdSdk& ads() { return *m_ads; }
     HttpClient& http() { return *m_http; }
+    Audio& audio() { return *m_audio; }
 
     // Shows or hides the stand-in of the device's status bar.
     void setStatusBar(StatusBar state);
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<ScreenManager> m_screens;
     std::unique_ptr<GuiToolkit> m_gui;
     std::unique_ptr<AdSdk> m_ads;
+    std::unique_ptr<Audio> m_audio;
     // Last, so that it goes first: its worker thread posts to the loop.
     std::unique_ptr<HttpClient> m_http;
 };

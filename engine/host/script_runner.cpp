@@ -171,6 +171,12 @@ int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostrea
                         << " times\n";
                     return 1;
                 }
+            } else if (command == "expect-speech") {
+                const std::string text = quoted(words);
+                if (!harness.audio().hasSpoken(text)) {
+                    err << "line " << number_ << ": nothing spoken contains " << nlohmann::json(text).dump() << "\n";
+                    return 1;
+                }
             } else if (command == "expect-console") {
                 const std::string text = quoted(words);
                 if (harness.console().count(text) == 0) {

@@ -18,6 +18,7 @@ void runInWindow(const AppDefinition& app, const WindowOptions& options)
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;
     setup.ads = options.ads;
+    setup.makeAudio = [](Runtime& runtime) { return makeAudio(runtime.console()); };
     Runtime runtime(*backend, clock, console, setup);
     auto instance = app.launch(runtime);
     if (options.afterLaunch)

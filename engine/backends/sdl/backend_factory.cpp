@@ -1,6 +1,8 @@
 // The SDL backend is the one backend on desktop builds.
 #include "engine/backends/backend_factory.h"
 
+#include "engine/backends/espeak/espeak_synth.h"
+#include "engine/backends/sdl/sdl_audio.h"
 #include "engine/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -10,6 +12,11 @@ namespace engine {
 std::unique_ptr<Backend> makeBackend(Surface surface, int width, int height, const std::string& title)
 {
     return std::make_unique<SdlBackend>(surface, width, height, title);
+}
+
+std::unique_ptr<Audio> makeAudio(Console& console)
+{
+    return std::make_unique<SdlAudio>(console, std::make_unique<EspeakSynth>());
 }
 
 std::string userDataDir(const std::string& organisation, const std::string& app)

@@ -1,0 +1,113 @@
+// The SDL audio device, fed from the event thread through SDL's queue.
+#include "engine/backends/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+SdlAudio::SdlAudio(Console& console, std::unique_ptr<SpeechSynth> synth) : m_synth(std::move(synth))
+{
+    if (m_synth && m_synth->hasVoice())
+        m_rate = m_synth->sampleRate();
+    m_mix = AudioMix(m_rate);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        console.diagnostic(std::string("audio: no sound device, carrying on silently (") + SDL_GetError() + ")");
+        return;
+    }
+    SDL_AudioSpec want {};
+    want.freq = m_rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    // About 46 ms at 22 kHz: small enough that a stop is heard at once.
+    want.samples = 1024;
+    SDL_AudioSpec have {};
+    // No changes allowed: SDL converts to what the hardware takes.
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m_device == 0) {
+        console.diagnostic(std::string("audio: no sound device, carrying on silently (") + SDL_GetError() + ")");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_PauseAudioDevice(m_device, 0);
+    if (!m_synth || !m_synth->hasVoice())
+        console.diagnostic("speech: no voice, reading aloud stays silent ("
+                           + (m_synth ? m_synth->problem() : std::string("no synthesiser")) + ")");
+}
+
+SdlAudio::~SdlAudio()
+{
+    if (m_device == 0)
+        return;
+    SDL_CloseAudioDevice(m_device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::catchUp() const
+{
+    if (m_device == 0)
+        return;
+    const std::size_t left = SDL_GetQueuedAudioSize(m_device) / sizeof(std::int16_t);
+    if (left < m_queued)
+        m_mix.advance(m_queued - left);
+    m_queued = left;
+}
+
+void SdlAudio::requeue()
+{
+    // Locked, so that the device takes nothing between the look at the queue and its refill.
+    SDL_LockAudioDevice(m_device);
+    catchUp();
+    SDL_ClearQueuedAudio(m_device);
+    const std::vector<std::int16_t> mix = m_mix.render();
+    m_queued = 0;
+    if (!mix.empty() && SDL_QueueAudio(m_device, mix.data(), static_cast<Uint32>(mix.size() * sizeof(std::int16_t))) == 0)
+        m_queued = mix.size();
+    SDL_UnlockAudioDevice(m_device);
+}
+
+void SdlAudio::speak(const std::string& text)
+{
+    if (m_device == 0 || !m_synth || !m_synth->hasVoice())
+        return;
+    std::vector<std::int16_t> speech = m_synth->synthesize(text);
+    SDL_LockAudioDevice(m_device);
+    catchUp();
+    m_mix.setSpeech(std::move(speech));
+    requeue();
+    SDL_UnlockAudioDevice(m_device);
+}
+
+void SdlAudio::stopSpeech()
+{
+    if (m_device == 0)
+        return;
+    SDL_LockAudioDevice(m_device);
+    catchUp();
+    if (m_mix.speaking()) {
+        m_mix.stopSpeech();
+        requeue();
+    }
+    SDL_UnlockAudioDevice(m_device);
+}
+
+bool SdlAudio::isSpeaking() const
+{
+    if (m_device == 0)
+        return false;
+    catchUp();
+    return m_mix.speaking();
+}
+
+void SdlAudio::play(const Sound& sound)
+{
+    if (m_device == 0)
+        return;
+    const std::vector<std::int16_t> samples = resample(sound, m_rate);
+    SDL_LockAudioDevice(m_device);
+    catchUp();
+    m_mix.addSound(samples);
+    requeue();
+    SDL_UnlockAudioDevice(m_device);
+}
+
+} // namespace engine
