@@ -32,13 +32,13 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
     m_http = setup.makeHttp ? setup.makeHttp(m_loop) : std::make_unique<CurlHttpClient>(m_loop);
     buildStatusBar();
-    m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
-    m_gui = std::make_unique<GuiToolkit>(*this);
-    m_ads = setup.ads ? setup.ads(*this) : houseAds(HouseAdsMode::Live)(*this);
     if (setup.makeAudio)
         m_audio = setup.makeAudio(*this);
     if (!m_audio)
         m_audio = std::make_unique<RecordingAudio>(clock);
+    m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
+    m_gui = std::make_unique<GuiToolkit>(*this);
+    m_ads = setup.ads ? setup.ads(*this) : houseAds(HouseAdsMode::Live)(*this);
 }
 
 Runtime::~Runtime()
@@ -46,7 +46,6 @@ Runtime::~Runtime()
     m_http.reset();
     m_loop.posted().setOnPosted({});
     m_ads.reset();
-    m_audio.reset();
     for (std::size_t i = 0; i < kLayerCount; ++i) {
         Group& layer = m_stage.layer(static_cast<Layer>(i));
         while (layer.numChildren() > 0)

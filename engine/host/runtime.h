@@ -91,10 +91,11 @@ private:
     Tweens m_tweens;
     InputRouter m_input;
     GroupPtr m_statusBar;
+    // Before the screens, so that it outlives them: a screen may silence speech as it goes.
+    std::unique_ptr<Audio> m_audio;
     std::unique_ptr<ScreenManager> m_screens;
     std::unique_ptr<GuiToolkit> m_gui;
     std::unique_ptr<AdSdk> m_ads;
-    std::unique_ptr<Audio> m_audio;
     // Last, so that it goes first: its worker thread posts to the loop.
     std::unique_ptr<HttpClient> m_http;
 };
