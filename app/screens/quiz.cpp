@@ -1,6 +1,7 @@
 // The quiz rules. Everything runs on the event thread, so the state needs no lock.
 #include "app/screens/quiz.h"
 
+#include "app/audio/speech_form.h"
 #include "app/main.h"
 #include "engine/host/runtime.h"
 
@@ -117,6 +118,7 @@ void Quiz::showQuestion(int i)
     texts.question = fieldText(record, "question_en");
     for (std::size_t c = 0; c < 4; ++c)
         texts.choices[c] = kChoiceLetters[c] + fieldText(record, kChoiceFields[c]);
+    texts.spoken = SpeechForm::ofRecord(record);
     m_view.showQuestion(texts);
 }
 

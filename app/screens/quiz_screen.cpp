@@ -24,6 +24,10 @@ constexpr double kMarkY = 292;
 // Wide enough apart for the large tick or cross to sit between the lower two boxes.
 constexpr double kColumnOffset = 80;
 constexpr double kBannerClearance = 78;
+// The speaker button sits in the panel's lower right corner, from the panel's centre: wrapped question
+// lines are widest at the top, so the corner below stays clear of them.
+constexpr double kSpeakerDx = 128;
+constexpr double kSpeakerDy = 42;
 
 const engine::Color kBlack = engine::Color::rgb(0, 0, 0);
 const engine::Color kRed = engine::Color::rgb(220, 30, 30);
@@ -32,7 +36,7 @@ const engine::Color kBlue = engine::Color::rgb(30, 90, 220);
 } // namespace
 
 QuizScreen::QuizScreen(Main& main, const QuizMode& mode, const QuizScreenLook& look)
-    : m_main(main), m_look(look), m_quiz(mode, main, *this)
+    : m_main(main), m_look(look), m_quiz(mode, main, *this), m_audio(main.runtime().audio())
 {
     engine::Runtime& rt = m_main.runtime();
     m_main.random().seed(static_cast<std::uint64_t>(rt.clock().epochSeconds()));
@@ -75,6 +79,7 @@ void QuizScreen::create(engine::Group& view)
     auto panel = d.newImage("images/comments.png", 310, 140);
     panel->setPosition(W / 2, kPanelY);
     view.insert(panel);
+    view.insert(m_audio.makeSpeakerButton(d, { W / 2 + kSpeakerDx, kPanelY + kSpeakerDy }));
 
     for (int i = 0; i < 4; ++i) {
         auto box = d.newImage(kBoxImages[i], 100, 50);
@@ -179,6 +184,7 @@ void QuizScreen::willHide()
 {
     m_quiz.stopClock();
     m_main.utility().CleanGroup(m_questionGroup.get());
+    m_audio.clearQuestion();
     for (int i = 0; i < 4; ++i)
         if (m_boxes[i])
             m_boxes[i]->removeListener(m_boxTaps[i]);
@@ -230,11 +236,13 @@ void QuizScreen::showQuestion(const QuestionTexts& texts)
         text->setPosition(c.x, c.y);
         m_questionGroup->insert(text);
     }
+    m_audio.setQuestion(texts.spoken);
 }
 
 void QuizScreen::cleanQuestionGroup()
 {
     m_main.utility().CleanGroup(m_questionGroup.get());
+    m_audio.clearQuestion();
 }
 
 void QuizScreen::showMark(QuizMark mark)
@@ -243,6 +251,9 @@ void QuizScreen::showMark(QuizMark mark)
         m_yes->setVisible(mark == QuizMark::Tick);
     if (m_no)
         m_no->setVisible(mark == QuizMark::Cross);
+    // A mark is shown only for the answer just given.
+    if (mark != QuizMark::None)
+        m_audio.playAnswer(mark == QuizMark::Tick ? AnswerResult::Right : AnswerResult::Wrong);
 }
 
 void QuizScreen::setRightCounter(const std::string& text)

@@ -2,6 +2,7 @@
 // "Exit", "Previous" and "Next"; the test adds its countdown. The exercise and the test differ only by data.
 #pragma once
 
+#include "app/audio/quiz_audio.h"
 #include "app/screens/quiz.h"
 #include "app/screens/quiz_mode.h"
 #include "app/screens/quiz_view.h"
@@ -45,6 +46,7 @@ public:
     void setClockLabel(const std::string& text) override;
 
     const Quiz& quiz() const { return m_quiz; }
+    const QuizAudio& audio() const { return m_audio; }
 
 private:
     engine::Point boxCentre(int index) const;
@@ -53,6 +55,7 @@ private:
     Main& m_main;
     const QuizScreenLook m_look;
     Quiz m_quiz;
+    QuizAudio m_audio;
     // Lives outside the view, above it, for the whole run: the texts of the question on screen.
     engine::GroupPtr m_questionGroup;
 

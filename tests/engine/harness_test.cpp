@@ -93,6 +93,30 @@ TEST_F(HarnessTest, AFailedExpectationEndsTheScriptWithOne)
     EXPECT_NE(err.str().find("line 2:"), std::string::npos);
 }
 
+TEST_F(HarnessTest, ExpectSpeechPassesWhenSomethingSpokenSoFarContainsTheText)
+{
+    struct Case {
+        const char* expect;
+        int result;
+    };
+    const Case cases[] = {
+        { "expect-speech \"seven\"", 0 },
+        { "expect-speech \"plus four\"", 0 },
+        { "expect-speech \"Nine\"", 0 },
+        { "expect-speech \"seven plus four nine\"", 1 },
+        { "expect-speech \"eight\"", 1 },
+        { "expect-speech eight", 2 },
+    };
+    harness.runtime().audio().speak("What is seven plus four?");
+    harness.runtime().audio().stopSpeech();
+    harness.runtime().audio().speak("Nine.");
+    for (const Case& c : cases) {
+        std::istringstream script(c.expect);
+        std::ostringstream out, err;
+        EXPECT_EQ(runScript(harness, script, out, err, {}), c.result) << c.expect << ": " << err.str();
+    }
+}
+
 TEST_F(HarnessTest, AShotIsAPngOfTheDeviceScreen)
 {
     const std::string path = documents.path() + "/shot.png";
