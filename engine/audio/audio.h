@@ -3,7 +3,11 @@
 #pragma once
 
 #include "engine/audio/sound.h"
+#include "engine/core/clock.h"
+#include "engine/core/console.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -19,5 +23,8 @@ public:
     // Plays a short sound now. Speech wins: while speech sounds, the sound is ducked well under it.
     virtual void play(const Sound& sound) = 0;
 };
+
+// Makes a launch's audio, on the launch's clock; a missing device or voice is reported on `console`.
+using AudioFactory = std::function<std::unique_ptr<Audio>(const Clock& clock, Console& console)>;
 
 } // namespace engine

@@ -31,6 +31,16 @@ void RecordingAudio::play(const Sound& sound)
     m_sounds.push_back({ m_clock.now(), sound.duration(), isSpeaking() });
 }
 
+AudioFactory RecordingAudio::factory(RecordingAudio** made)
+{
+    return [made](const Clock& clock, Console&) {
+        auto audio = std::make_unique<RecordingAudio>(clock);
+        if (made)
+            *made = audio.get();
+        return audio;
+    };
+}
+
 bool RecordingAudio::hasSpoken(const std::string& part) const
 {
     return std::any_of(m_spoken.begin(), m_spoken.end(),

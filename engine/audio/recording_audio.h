@@ -22,6 +22,8 @@ public:
     };
 
     explicit RecordingAudio(const Clock& clock) : m_clock(clock) {}
+    // The factory of a launch with this audio; `made`, when given, is told the audio it makes.
+    static AudioFactory factory(RecordingAudio** made = nullptr);
 
     void speak(const std::string& text) override;
     void stopSpeech() override;

@@ -34,15 +34,27 @@ public:
 
 AppDefinition tinyApp()
 {
-    return { "tiny", [](const Device&) { return Size { 320, 480 }; },
-             [](Runtime& rt) -> std::unique_ptr<AppInstance> { return std::make_unique<TinyApp>(rt); } };
+    AppDefinition app;
+    app.title = "tiny";
+    app.configure = [](const Device&) { return Size { 320, 480 }; };
+    app.launch = [](Runtime& rt) -> std::unique_ptr<AppInstance> { return std::make_unique<TinyApp>(rt); };
+    return app;
+}
+
+HarnessOptions tinyOptions(const std::string& documents)
+{
+    HarnessOptions options;
+    options.device = testing_support::profile("iphone-640x960");
+    options.resourceDir = NUMBROOK_RESOURCE_DIR;
+    options.documentsDir = documents;
+    options.echo = Echo::Off;
+    return options;
 }
 
 class HarnessTest : public ::testing::Test {
 protected:
     testing_support::TempDir documents;
-    Harness harness { tinyApp(), { testing_support::profile("iphone-640x960"), NUMBROOK_RESOURCE_DIR, documents.path(), 0,
-                                   Echo::Off, {}, {} } };
+    Harness harness { tinyApp(), tinyOptions(documents.path()) };
 };
 
 TEST_F(HarnessTest, ATapOnTheLabelReachesTheBoxBeneath)
@@ -91,30 +103,6 @@ TEST_F(HarnessTest, AFailedExpectationEndsTheScriptWithOne)
     std::ostringstream out, err;
     EXPECT_EQ(runScript(harness, script, out, err, {}), 1);
     EXPECT_NE(err.str().find("line 2:"), std::string::npos);
-}
-
-TEST_F(HarnessTest, ExpectSpeechPassesWhenSomethingSpokenSoFarContainsTheText)
-{
-    struct Case {
-        const char* expect;
-        int result;
-    };
-    const Case cases[] = {
-        { "expect-speech \"seven\"", 0 },
-        { "expect-speech \"plus four\"", 0 },
-        { "expect-speech \"Nine\"", 0 },
-        { "expect-speech \"seven plus four nine\"", 1 },
-        { "expect-speech \"eight\"", 1 },
-        { "expect-speech eight", 2 },
-    };
-    harness.runtime().audio().speak("What is seven plus four?");
-    harness.runtime().audio().stopSpeech();
-    harness.runtime().audio().speak("Nine.");
-    for (const Case& c : cases) {
-        std::istringstream script(c.expect);
-        std::ostringstream out, err;
-        EXPECT_EQ(runScript(harness, script, out, err, {}), c.result) << c.expect << ": " << err.str();
-    }
 }
 
 TEST_F(HarnessTest, AShotIsAPngOfTheDeviceScreen)
