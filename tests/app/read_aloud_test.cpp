@@ -71,7 +71,11 @@ public:
 
 TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElementOnEveryDevice)
 {
-    const json bank = json::parse(testing_support::readWhole(std::string(NUMBROOK_SOURCE_DIR) + "/resources/p1maths.json"));
+    // The shipped questions and those the question server hands out.
+    json bank = json::array();
+    for (const char* file : { "/resources/p1maths.json", "/tools/server/bank/1-M.json" })
+        for (const json& record : json::parse(testing_support::readWhole(std::string(NUMBROOK_SOURCE_DIR) + file)))
+            bank.push_back(record);
     for (const engine::DeviceProfile& device : engine::deviceProfiles()) {
         launch(device.name);
         for (const Mode& mode : kModes) {
@@ -98,7 +102,7 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
                 const engine::Bounds b { o["x"], o["y"], o["width"], o["height"] };
                 EXPECT_FALSE(overlaps(*speaker, b)) << o.dump();
             }
-            // Every shipped question, drawn by the screen itself: no line of it reaches the speaker.
+            // Every question, drawn by the screen itself: no line of it reaches the speaker.
             QuizScreen& s = screen(mode);
             for (const json& record : bank) {
                 s.cleanQuestionGroup();

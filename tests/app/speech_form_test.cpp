@@ -137,25 +137,27 @@ TEST(SpeechForm, ARecordIsItsQuestionThenItsFourChoices)
     }
 }
 
-TEST(SpeechForm, EveryShippedQuestionIsSaidInWordsWithItsChoicesInOrder)
+TEST(SpeechForm, EveryShippedAndServedQuestionIsSaidInWordsWithItsChoicesInOrder)
 {
-    const json bank = json::parse(testing_support::readWhole(std::string(NUMBROOK_SOURCE_DIR) + "/resources/p1maths.json"));
-    ASSERT_GT(bank.size(), 10u);
-    for (const json& record : bank) {
-        const std::string said = SpeechForm::ofRecord(record);
-        SCOPED_TRACE(said);
-        for (const char* sign : { "+", "\xE2\x88\x92", "=", "<", ">", "__" })
-            EXPECT_EQ(said.find(sign), std::string::npos) << sign;
-        // "-" only inside number words such as "twenty-one".
-        for (std::size_t i = said.find('-'); i != std::string::npos; i = said.find('-', i + 1))
-            EXPECT_TRUE(i > 0 && std::isalpha(static_cast<unsigned char>(said[i - 1]))
-                        && std::isalpha(static_cast<unsigned char>(said[i + 1])));
-        for (char c : said)
-            EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(c)));
-        const auto a = said.find(" A: "), b = said.find(" B: "), c = said.find(" C: "), d = said.find(" D: ");
-        ASSERT_NE(a, std::string::npos);
-        EXPECT_TRUE(a < b && b < c && c < d && d != std::string::npos);
-        EXPECT_EQ(said.back(), '.');
+    for (const char* file : { "/resources/p1maths.json", "/tools/server/bank/1-M.json" }) {
+        const json bank = json::parse(testing_support::readWhole(std::string(NUMBROOK_SOURCE_DIR) + file));
+        ASSERT_GT(bank.size(), 10u) << file;
+        for (const json& record : bank) {
+            const std::string said = SpeechForm::ofRecord(record);
+            SCOPED_TRACE(said);
+            for (const char* sign : { "+", "\xE2\x88\x92", "=", "<", ">", "__" })
+                EXPECT_EQ(said.find(sign), std::string::npos) << sign;
+            // "-" only inside number words such as "twenty-one".
+            for (std::size_t i = said.find('-'); i != std::string::npos; i = said.find('-', i + 1))
+                EXPECT_TRUE(i > 0 && std::isalpha(static_cast<unsigned char>(said[i - 1]))
+                            && std::isalpha(static_cast<unsigned char>(said[i + 1])));
+            for (char c : said)
+                EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(c)));
+            const auto a = said.find(" A: "), b = said.find(" B: "), c = said.find(" C: "), d = said.find(" D: ");
+            ASSERT_NE(a, std::string::npos);
+            EXPECT_TRUE(a < b && b < c && c < d && d != std::string::npos);
+            EXPECT_EQ(said.back(), '.');
+        }
     }
 }
 
