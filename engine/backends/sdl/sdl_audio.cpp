@@ -3,29 +3,72 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace engine {
 
-SdlAudio::SdlAudio(Console& console, std::unique_ptr<SpeechSynth> synth) : m_synth(std::move(synth))
-{
-    if (m_synth && m_synth->hasVoice())
-        m_rate = m_synth->sampleRate();
-    m_mix = AudioMix(m_rate);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        console.diagnostic(std::string("audio: no sound device, carrying on silently (") + SDL_GetError() + ")");
-        return;
+namespace {
+
+// ALSA writes its own lines to standard error when there is no sound card; SDL's error says the same
+// in one line, so the search for a device is kept quiet and only our diagnostic is seen.
+class QuietStderr {
+public:
+    QuietStderr() : m_saved(dup(STDERR_FILENO))
+    {
+        const int null = open("/dev/null", O_WRONLY);
+        if (m_saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
     }
+    ~QuietStderr()
+    {
+        if (m_saved < 0)
+            return;
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved;
+};
+
+// Opens the default device as asked, or gives 0 and leaves SDL's error.
+SDL_AudioDeviceID openDevice(int rate)
+{
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
     SDL_AudioSpec want {};
-    want.freq = m_rate;
+    want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     // About 46 ms at 22 kHz: small enough that a stop is heard at once.
     want.samples = 1024;
     SDL_AudioSpec have {};
     // No changes allowed: SDL converts to what the hardware takes.
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        const std::string error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetError("%s", error.c_str());
+    }
+    return device;
+}
+
+} // namespace
+
+SdlAudio::SdlAudio(Console& console, std::unique_ptr<SpeechSynth> synth) : m_synth(std::move(synth))
+{
+    if (m_synth && m_synth->hasVoice())
+        m_rate = m_synth->sampleRate();
+    m_mix = AudioMix(m_rate);
+    m_device = openDevice(m_rate);
     if (m_device == 0) {
         console.diagnostic(std::string("audio: no sound device, carrying on silently (") + SDL_GetError() + ")");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     SDL_PauseAudioDevice(m_device, 0);
