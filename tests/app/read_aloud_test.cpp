@@ -40,9 +40,11 @@ public:
     testing_support::RecordingAdSdk* ads = nullptr;
     std::unique_ptr<testing_support::TestApp> t;
 
-    void launch(const std::string& device = "iphone-640x1136")
+    // Nothing here looks at pixels; only the speaker's place needs the real fonts' line widths.
+    void launch(const std::string& device = "iphone-640x1136", engine::Surface surface = engine::Surface::Null)
     {
         testing_support::TestAppOptions options(device);
+        options.surface = surface;
         options.ads = testing_support::recordingAds(ads);
         t = std::make_unique<testing_support::TestApp>(options);
         t->advance(500ms);
@@ -77,7 +79,7 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
         for (const json& record : json::parse(testing_support::readWhole(std::string(NUMBROOK_SOURCE_DIR) + file)))
             bank.push_back(record);
     for (const engine::DeviceProfile& device : engine::deviceProfiles()) {
-        launch(device.name);
+        launch(device.name, engine::Surface::Offscreen);
         for (const Mode& mode : kModes) {
             SCOPED_TRACE(device.name + " " + mode.screen);
             enter(mode);
