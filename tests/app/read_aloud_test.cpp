@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 
 namespace app {
 namespace {
@@ -175,6 +176,38 @@ TEST_F(ReadAloudTest, ARecordsOwnSpeechFormIsWhatThePressReads)
     s.showQuestion(texts);
     pressSpeaker();
     EXPECT_EQ(audio().spoken().back(), "Seven and what make ten?");
+}
+
+TEST_F(ReadAloudTest, AQuestionSayFieldInTheWorkingCopyIsReadInPlaceOfTheQuestion)
+{
+    // Fifteen records, each with its own speech form, and one without.
+    testing_support::TempDir documents;
+    json list = json::array();
+    for (int i = 1; i <= 16; ++i) {
+        json record = { { "question_en", "Question " + std::to_string(i) + ": 3 + 4" }, { "answer", "C" },
+                        { "choicea", 8 }, { "choiceb", 6 }, { "choicec", 7 }, { "choiced", 1 } };
+        if (i <= 15)
+            record["question_say"] = "Number " + std::to_string(i) + " said its own way.";
+        list.push_back(record);
+    }
+    std::ofstream(documents.path() + "/p1maths.json", std::ios::binary) << list.dump();
+    testing_support::TestAppOptions options("iphone-640x1136", documents.path());
+    options.surface = engine::Surface::Null;
+    options.ads = testing_support::recordingAds(ads);
+    t = std::make_unique<testing_support::TestApp>(options);
+    t->advance(500ms);
+    enter(kModes[0]);
+    for (int i = 0; i < 15; ++i) {
+        pressSpeaker();
+        const json& record = current(kModes[0]);
+        const std::string said = audio().spoken().back();
+        SCOPED_TRACE(record.dump());
+        if (record.contains("question_say"))
+            EXPECT_EQ(said, record["question_say"].get<std::string>() + " A: eight. B: six. C: seven. D: one.");
+        else
+            EXPECT_EQ(said.rfind("Question sixteen: three plus four. A: eight.", 0), 0u) << said;
+        t->tapText("Next");
+    }
 }
 
 TEST_F(ReadAloudTest, ASecondPressWhileSpeakingStartsAgainFromTheBeginning)
