@@ -9,6 +9,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     librsvg2-bin fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback
     libespeak-ng-dev espeak-ng-data
+    xvfb
 )
 
 missing=()

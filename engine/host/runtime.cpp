@@ -6,6 +6,7 @@
 #include "engine/host/app.h"
 #include "engine/screens/screen_manager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine {
@@ -43,6 +44,8 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
     m_http = setup.http(m_loop);
+    if (setup.network == NetworkStart::AfterFirstFrame)
+        m_http->hold();
     buildStatusBar();
     m_audio = setup.audio(clock, console);
     m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
@@ -109,6 +112,21 @@ void Runtime::drawFrame()
 {
     m_stage.draw(m_backend.renderer(), m_content, m_images);
     m_device.setInfo(InfoItem::TextureMemoryUsed, std::to_string(m_backend.textureMemoryUsed()));
+    if (m_http->held() && !m_networkReleasing) {
+        m_networkReleasing = true;
+        m_loop.posted().post([this] { m_http->release(); });
+    }
+}
+
+Milliseconds Runtime::idleWait() const
+{
+    constexpr Milliseconds kFrame = 16;
+    Milliseconds wait = m_stage.needsRedraw() ? kFrame : kWaitForever;
+    if (auto due = m_loop.timers().nextDue()) {
+        const Milliseconds untilDue = std::max<Milliseconds>(0, *due - m_loop.clock().now());
+        wait = wait == kWaitForever ? untilDue : std::min(wait, untilDue);
+    }
+    return wait;
 }
 
 } // namespace engine

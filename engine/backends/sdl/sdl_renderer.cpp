@@ -1,11 +1,11 @@
 // The SDL renderer behind the engine's drawing interface.
 #include "engine/backends/sdl/sdl_renderer.h"
 
+#include "engine/backends/sdl/png_file.h"
 #include "engine/backends/sdl/sdl_fonts.h"
 #include "engine/display/text.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -111,8 +111,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, SdlFonts& 
 SdlRenderer::~SdlRenderer()
 {
     for (auto& entry : m_images)
-        if (entry.second)
-            SDL_DestroyTexture(entry.second);
+        if (entry.second.texture)
+            SDL_DestroyTexture(entry.second.texture);
 }
 
 void SdlRenderer::beginFrame(Color background)
@@ -136,34 +136,59 @@ void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, 
     }
 }
 
-SDL_Texture* SdlRenderer::imageTexture(const std::string& path)
+const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height)
 {
     auto it = m_images.find(path);
     if (it != m_images.end())
         return it->second;
-    SDL_Texture* texture = nullptr;
-    if (SDL_Surface* surface = IMG_Load(path.c_str())) {
-        texture = SDL_CreateTextureFromSurface(m_renderer, surface);
-        if (texture) {
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    Picture p;
+    // Decoded straight into the texture's own format, so that making the texture is a plain copy.
+    DecodedPng decoded = readPng(path);
+    SDL_Surface* surface = decoded.surface;
+    if (surface && width > 0 && height > 0 && (width != surface->w || height != surface->h)) {
+        if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            if (SDL_SoftStretchLinear(surface, nullptr, scaled, nullptr) == 0) {
+                SDL_FreeSurface(surface);
+                surface = scaled;
+            } else {
+                SDL_FreeSurface(scaled);
+            }
+        }
+    }
+    if (surface) {
+        p.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
+        if (p.texture) {
+            p.width = surface->w;
+            p.height = surface->h;
+            p.opaque = decoded.opaque;
+            SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
             m_textureBytes += static_cast<long>(surface->w) * surface->h * 4;
         }
         SDL_FreeSurface(surface);
     }
-    m_images.emplace(path, texture);
-    return texture;
+    return m_images.emplace(path, p).first->second;
 }
 
 void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double alpha)
 {
-    SDL_Texture* texture = imageTexture(path);
-    if (!texture)
+    const int width = static_cast<int>(std::lround(r.width));
+    const int height = static_cast<int>(std::lround(r.height));
+    const Picture& p = picture(path, width, height);
+    if (!p.texture)
         return;
-    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0))));
+    const Uint8 alphaMod = static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0)));
+    SDL_SetTextureAlphaMod(p.texture, alphaMod);
+    // An opaque picture shown whole covers what is beneath: a copy, not a blend.
+    SDL_SetTextureBlendMode(p.texture, p.opaque && alphaMod == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (width == p.width && height == p.height) {
+        // At its own size: a plain copy at whole pixels.
+        const SDL_Rect dst { static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), width, height };
+        SDL_RenderCopy(m_renderer, p.texture, nullptr, &dst);
+        return;
+    }
     const SDL_FRect dst { static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
                           static_cast<float>(r.height) };
-    SDL_RenderCopyF(m_renderer, texture, nullptr, &dst);
+    SDL_RenderCopyF(m_renderer, p.texture, nullptr, &dst);
 }
 
 void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
@@ -219,13 +244,14 @@ void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
 
 bool SdlRenderer::savePng(const std::string& path)
 {
+    std::string error;
     if (m_target)
-        return IMG_SavePNG(m_target, path.c_str()) == 0;
+        return writePng(path, *m_target, error);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot)
         return false;
     bool ok = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
+              writePng(path, *shot, error);
     SDL_FreeSurface(shot);
     return ok;
 }

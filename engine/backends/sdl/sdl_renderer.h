@@ -34,14 +34,21 @@ public:
     long textureBytes() const { return m_textureBytes; }
 
 private:
-    SDL_Texture* imageTexture(const std::string& path);
+    struct Picture {
+        SDL_Texture* texture { nullptr };
+        int width { 0 };        // The texture's size: the size the picture was first drawn at.
+        int height { 0 };
+        bool opaque { false };  // Drawn without blending when not faded.
+    };
+    // Loads a picture at the pixel size it is first drawn at, so that it is scaled once rather than every frame.
+    const Picture& picture(const std::string& path, int width, int height);
 
     SDL_Renderer* m_renderer;
     SDL_Surface* m_target;
     SdlFonts& m_fonts;
     int m_width;
     int m_height;
-    std::map<std::string, SDL_Texture*> m_images;
+    std::map<std::string, Picture> m_images;
     long m_textureBytes { 0 };
 };
 
