@@ -18,7 +18,7 @@ std::unique_ptr<Backend> createBackend(Surface surface, int width, int height, c
 AudioFactory deviceAudio()
 {
     return [](const Clock&, Console& console) {
-        return std::make_unique<SdlAudio>(console, std::make_unique<EspeakSynth>());
+        return std::make_unique<SdlAudio>(console, [] { return std::make_unique<EspeakSynth>(); });
     };
 }
 

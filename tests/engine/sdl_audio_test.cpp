@@ -85,15 +85,26 @@ TEST(SdlAudio, WithoutADeviceOrAVoiceItCarriesOnSilentlyAfterOneDiagnostic)
         SCOPED_TRACE(std::string(c.driver) + (c.voice ? " with a voice" : " without a voice"));
         setenv("SDL_AUDIODRIVER", c.driver, 1);
         Console console(Echo::Off);
-        auto synth = std::make_unique<FakeSynth>(c.voice);
-        SdlAudio audio(console, std::move(synth));
-        EXPECT_EQ(audio.hasDevice(), c.device);
+        int made = 0;
+        SdlAudio audio(console, [&] {
+            ++made;
+            return std::make_unique<FakeSynth>(c.voice);
+        });
+        // Nothing is opened or made, nor reported, before the first sound or speech.
+        EXPECT_FALSE(audio.hasDevice());
+        EXPECT_FALSE(audio.isSpeaking());
+        audio.stopSpeech();
+        EXPECT_TRUE(console.diagnostics().empty());
+        EXPECT_EQ(made, 0);
         audio.speak("three");
         audio.play(Sound { 22050, std::vector<std::int16_t>(2205, 100) });
         audio.speak("four");
         EXPECT_EQ(audio.isSpeaking(), c.device && c.voice);
         audio.stopSpeech();
         EXPECT_FALSE(audio.isSpeaking());
+        EXPECT_EQ(audio.hasDevice(), c.device);
+        // Tried once: a voice only where there is a device to speak on.
+        EXPECT_EQ(made, c.device ? 1 : 0);
         EXPECT_EQ(diagnosticsStartingWith(console, "audio: no sound device"), c.deviceLines);
         EXPECT_EQ(diagnosticsStartingWith(console, "speech: no voice"), c.voiceLines);
         EXPECT_EQ(console.diagnostics().size(), static_cast<std::size_t>(c.deviceLines + c.voiceLines));
@@ -105,13 +116,17 @@ TEST(SdlAudio, ASecondSpeakStartsAgainAndASoundDoesNotEndTheSpeech)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Console console(Echo::Off);
-    auto synth = std::make_unique<FakeSynth>(true);
-    FakeSynth& fake = *synth;
-    SdlAudio audio(console, std::move(synth));
+    FakeSynth* fake = nullptr;
+    SdlAudio audio(console, [&] {
+        auto synth = std::make_unique<FakeSynth>(true);
+        fake = synth.get();
+        return synth;
+    });
+    audio.speak("one");
     ASSERT_TRUE(audio.hasDevice());
     audio.speak("one");
-    audio.speak("one");
-    EXPECT_EQ(fake.calls, 2);
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(fake->calls, 2);
     audio.play(Sound { 44100, std::vector<std::int16_t>(4410, 100) });
     EXPECT_TRUE(audio.isSpeaking());
     audio.stopSpeech();

@@ -61,20 +61,32 @@ SDL_AudioDeviceID openDevice(int rate)
 
 } // namespace
 
-SdlAudio::SdlAudio(Console& console, std::unique_ptr<SpeechSynth> synth) : m_synth(std::move(synth))
+SdlAudio::SdlAudio(Console& console, SynthFactory makeSynth) : m_console(console), m_makeSynth(std::move(makeSynth)) {}
+
+bool SdlAudio::deviceReady()
 {
-    if (m_synth && m_synth->hasVoice())
-        m_rate = m_synth->sampleRate();
-    m_mix = AudioMix(m_rate);
-    m_device = openDevice(m_rate);
-    if (m_device == 0) {
-        console.diagnostic(std::string("audio: no sound device, carrying on silently (") + SDL_GetError() + ")");
-        return;
+    if (m_deviceStage == Stage::NotTried) {
+        m_device = openDevice(kRate);
+        m_deviceStage = m_device != 0 ? Stage::Ready : Stage::Missing;
+        if (m_device != 0)
+            SDL_PauseAudioDevice(m_device, 0);
+        else
+            m_console.diagnostic(std::string("audio: no sound device, carrying on silently (") + SDL_GetError() + ")");
     }
-    SDL_PauseAudioDevice(m_device, 0);
-    if (!m_synth || !m_synth->hasVoice())
-        console.diagnostic("speech: no voice, reading aloud stays silent ("
-                           + (m_synth ? m_synth->problem() : std::string("no synthesiser")) + ")");
+    return m_deviceStage == Stage::Ready;
+}
+
+bool SdlAudio::voiceReady()
+{
+    if (m_voiceStage == Stage::NotTried) {
+        if (m_makeSynth)
+            m_synth = m_makeSynth();
+        m_voiceStage = m_synth && m_synth->hasVoice() ? Stage::Ready : Stage::Missing;
+        if (m_voiceStage == Stage::Missing)
+            m_console.diagnostic("speech: no voice, reading aloud stays silent ("
+                                 + (m_synth ? m_synth->problem() : std::string("no synthesiser")) + ")");
+    }
+    return m_voiceStage == Stage::Ready;
 }
 
 SdlAudio::~SdlAudio()
@@ -110,9 +122,10 @@ void SdlAudio::requeue()
 
 void SdlAudio::speak(const std::string& text)
 {
-    if (m_device == 0 || !m_synth || !m_synth->hasVoice())
+    // No device: the voice does not matter and is not reported on top.
+    if (!deviceReady() || !voiceReady())
         return;
-    std::vector<std::int16_t> speech = m_synth->synthesize(text);
+    std::vector<std::int16_t> speech = resample({ m_synth->sampleRate(), m_synth->synthesize(text) }, kRate);
     SDL_LockAudioDevice(m_device);
     catchUp();
     m_mix.setSpeech(std::move(speech));
@@ -143,9 +156,9 @@ bool SdlAudio::isSpeaking() const
 
 void SdlAudio::play(const Sound& sound)
 {
-    if (m_device == 0)
+    if (!deviceReady())
         return;
-    const std::vector<std::int16_t> samples = resample(sound, m_rate);
+    const std::vector<std::int16_t> samples = resample(sound, kRate);
     SDL_LockAudioDevice(m_device);
     catchUp();
     m_mix.addSound(samples);
