@@ -7,6 +7,7 @@
 #include "engine/screens/screen_manager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace engine {
@@ -36,11 +37,12 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
 {
     if (!setup.ads || !setup.http || !setup.audio)
         throw std::invalid_argument("a launch needs an ad network, an HTTP client and audio from its host");
-    auto shaper = std::make_shared<TextShaper>(backend.fonts(), m_fontLibrary, m_storage.resourceDir(),
-                                               m_content.pixelsPerUnit());
-    m_display = std::make_unique<Display>(shaper, m_images);
     if (backend.maxTextureSize() > 0)
         m_device.setInfo(InfoItem::MaxTextureSize, std::to_string(backend.maxTextureSize()));
+    auto shaper = std::make_shared<TextShaper>(backend.fonts(), m_fontLibrary, m_storage.resourceDir(),
+                                               m_content.pixelsPerUnit());
+    limitDrawing(*shaper);
+    m_display = std::make_unique<Display>(shaper, m_images);
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
     m_http = setup.http(m_loop);
@@ -57,6 +59,8 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
 
 Runtime::~Runtime()
 {
+    // The backend outlives this launch.
+    m_backend.renderer().setOnDiagnostic({});
     m_http.reset();
     m_loop.posted().setOnPosted({});
     m_ads.reset();
@@ -65,6 +69,18 @@ Runtime::~Runtime()
         while (layer.numChildren() > 0)
             layer.remove(*layer.child(layer.numChildren() - 1));
     }
+}
+
+void Runtime::limitDrawing(TextShaper& shaper)
+{
+    // What the device cannot hold is refused, with one console line, rather than drawn at any cost.
+    const int limit = std::atoi(m_device.info(InfoItem::MaxTextureSize).value_or("0").c_str());
+    auto report = [this](const std::string& line) { m_console.print(line); };
+    shaper.setMaxTextureSize(limit);
+    shaper.setOnDiagnostic(report);
+    m_backend.renderer().setMaxTextureSize(limit);
+    m_backend.renderer().setOnDiagnostic(report);
+    m_images.setOnDiagnostic(report);
 }
 
 void Runtime::buildStatusBar()

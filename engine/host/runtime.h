@@ -92,6 +92,7 @@ public:
     Milliseconds idleWait() const;
 
 private:
+    void limitDrawing(TextShaper& shaper);
     void buildStatusBar();
 
     Backend& m_backend;

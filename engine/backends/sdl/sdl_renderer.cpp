@@ -3,6 +3,7 @@
 
 #include "engine/backends/sdl/png_file.h"
 #include "engine/backends/sdl/sdl_fonts.h"
+#include "engine/display/image_files.h"
 #include "engine/display/text.h"
 
 #include <SDL.h>
@@ -89,17 +90,6 @@ void fillRing(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outer, cons
                        static_cast<int>(indices.size()));
 }
 
-struct TextTexture {
-    SDL_Texture* texture { nullptr };
-    int width { 0 };
-    int height { 0 };
-    ~TextTexture()
-    {
-        if (texture)
-            SDL_DestroyTexture(texture);
-    }
-};
-
 } // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, SdlFonts& fonts, int width, int height)
@@ -111,8 +101,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, SdlFonts& 
 SdlRenderer::~SdlRenderer()
 {
     for (auto& entry : m_images)
-        if (entry.second.texture)
-            SDL_DestroyTexture(entry.second.texture);
+        for (Picture& p : entry.second)
+            if (p.texture)
+                SDL_DestroyTexture(p.texture);
+    for (auto& entry : m_texts)
+        SDL_DestroyTexture(entry.second.texture);
 }
 
 void SdlRenderer::beginFrame(Color background)
@@ -136,12 +129,35 @@ void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, 
     }
 }
 
+bool SdlRenderer::fitsDevice(const std::string& path)
+{
+    const int limit = maxTextureSize();
+    const auto size = pngHeaderSize(path);
+    if (limit <= 0 || !size || (size->width <= limit && size->height <= limit))
+        return true;
+    diagnose("Image: " + path + " is " + std::to_string(static_cast<long long>(size->width)) + "x" +
+             std::to_string(static_cast<long long>(size->height)) + " pixels, more than the device's " +
+             std::to_string(limit) + ": not drawn");
+    return false;
+}
+
 const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height)
 {
-    auto it = m_images.find(path);
-    if (it != m_images.end())
-        return it->second;
+    std::vector<Picture>& sizes = m_images[path];
+    // A file that could not be drawn once is not read again.
+    if (!sizes.empty() && !sizes.front().texture)
+        return sizes.front();
+    for (const Picture& kept : sizes)
+        if (kept.width == width && kept.height == height)
+            return kept;
+    // A picture shown at a few sizes (the small and the large tick) gets a texture for each, so that none is
+    // scaled up from a smaller one; past that, the largest serves and is scaled as it is drawn.
+    if (sizes.size() >= kSizesPerPicture)
+        return *std::max_element(sizes.begin(), sizes.end(),
+                                 [](const Picture& a, const Picture& b) { return a.width * a.height < b.width * b.height; });
     Picture p;
+    if (!fitsDevice(path))
+        return sizes.emplace_back(p);
     // Decoded straight into the texture's own format, so that making the texture is a plain copy.
     DecodedPng decoded = readPng(path);
     SDL_Surface* surface = decoded.surface;
@@ -163,10 +179,14 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
             p.opaque = decoded.opaque;
             SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
             m_textureBytes += static_cast<long>(surface->w) * surface->h * 4;
+        } else {
+            diagnose("Image: cannot make a texture of " + path + ": " + SDL_GetError());
         }
         SDL_FreeSurface(surface);
+    } else {
+        diagnose("Image: cannot read the picture " + path + ": " + decoded.error);
     }
-    return m_images.emplace(path, p).first->second;
+    return sizes.emplace_back(p);
 }
 
 void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double alpha)
@@ -191,48 +211,75 @@ void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double 
     SDL_RenderCopyF(m_renderer, p.texture, nullptr, &dst);
 }
 
+SDL_Texture* SdlRenderer::composeText(const Text& text)
+{
+    const TextLayout& layout = text.layout();
+    // The layout refuses what the device cannot hold; this keeps the renderer safe whatever it is given.
+    const int limit = maxTextureSize();
+    if (limit > 0 && (layout.width > limit || layout.height > limit))
+        return nullptr;
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!canvas)
+        return nullptr;
+    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
+    const Color c = text.style().color;
+    const SDL_Color colour { c.r, c.g, c.b, 255 };
+    const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const TextLine& line = layout.lines[i];
+        const int lineX = static_cast<int>(std::lround((layout.width - line.width) * factor));
+        const int lineTop = static_cast<int>(i) * layout.lineSkip;
+        for (const TextRun& run : line.runs) {
+            TTF_Font* font = m_fonts.font(run.face);
+            if (!font)
+                continue;
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, run.utf8.c_str(), colour);
+            if (!glyphs)
+                continue;
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+            SDL_Rect dst { lineX + run.x, lineTop + layout.ascent - TTF_FontAscent(font), glyphs->w, glyphs->h };
+            SDL_BlitSurface(glyphs, nullptr, canvas, &dst);
+            SDL_FreeSurface(glyphs);
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(m_renderer, canvas);
+    SDL_FreeSurface(canvas);
+    if (texture)
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+const SdlRenderer::TextTexture* SdlRenderer::textTexture(const Text& text)
+{
+    auto it = m_texts.find(&text);
+    if (it != m_texts.end()) {
+        const TextTexture& kept = it->second;
+        if (kept.version == text.version() && !kept.owner.expired())
+            return &kept;
+        // Changed since, or another text now lives at that address.
+        SDL_DestroyTexture(kept.texture);
+        m_texts.erase(it);
+    }
+    SDL_Texture* texture = composeText(text);
+    if (!texture)
+        return nullptr;
+    TextTexture made;
+    made.owner = text.weak_from_this();
+    made.version = text.version();
+    made.texture = texture;
+    made.width = text.layout().width;
+    made.height = text.layout().height;
+    return &m_texts.emplace(&text, made).first->second;
+}
+
 void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
 {
     const TextLayout& layout = text.layout();
     if (layout.width <= 0 || layout.height <= 0)
         return;
-    auto cached = std::static_pointer_cast<TextTexture>(text.renderCache);
-    if (!cached || text.renderCacheVersion != text.version()) {
-        cached = std::make_shared<TextTexture>();
-        SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!canvas)
-            return;
-        SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
-        const Color c = text.style().color;
-        const SDL_Color colour { c.r, c.g, c.b, 255 };
-        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-            const TextLine& line = layout.lines[i];
-            const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
-            const int lineX = static_cast<int>(std::lround((layout.width - line.width) * factor));
-            const int lineTop = static_cast<int>(i) * layout.lineSkip;
-            for (const TextRun& run : line.runs) {
-                TTF_Font* font = m_fonts.font(run.face);
-                if (!font)
-                    continue;
-                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, run.utf8.c_str(), colour);
-                if (!glyphs)
-                    continue;
-                SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
-                SDL_Rect dst { lineX + run.x, lineTop + layout.ascent - TTF_FontAscent(font), glyphs->w, glyphs->h };
-                SDL_BlitSurface(glyphs, nullptr, canvas, &dst);
-                SDL_FreeSurface(glyphs);
-            }
-        }
-        cached->texture = SDL_CreateTextureFromSurface(m_renderer, canvas);
-        cached->width = layout.width;
-        cached->height = layout.height;
-        SDL_FreeSurface(canvas);
-        if (!cached->texture)
-            return;
-        SDL_SetTextureBlendMode(cached->texture, SDL_BLENDMODE_BLEND);
-        text.renderCache = cached;
-        text.renderCacheVersion = text.version();
-    }
+    const TextTexture* cached = textTexture(text);
+    if (!cached)
+        return;
     SDL_SetTextureAlphaMod(cached->texture, static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0) *
                                                                            text.style().color.a / 255.0)));
     const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
@@ -240,6 +287,18 @@ void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
                           static_cast<float>(box.y + (box.height - cached->height) / 2),
                           static_cast<float>(cached->width), static_cast<float>(cached->height) };
     SDL_RenderCopyF(m_renderer, cached->texture, nullptr, &dst);
+}
+
+void SdlRenderer::endFrame()
+{
+    for (auto it = m_texts.begin(); it != m_texts.end();) {
+        if (it->second.owner.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = m_texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool SdlRenderer::savePng(const std::string& path)
