@@ -36,12 +36,12 @@ void SynthesisOfTheLongestQuestion(benchmark::State& state)
 }
 BENCHMARK(SynthesisOfTheLongestQuestion)->Unit(benchmark::kMillisecond);
 
-void AnswerSoundsMadeAtStartUp(benchmark::State& state)
+void AnswerSoundsMadeForAQuizScreen(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(app::AnswerSounds());
 }
-BENCHMARK(AnswerSoundsMadeAtStartUp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AnswerSoundsMadeForAQuizScreen)->Unit(benchmark::kMicrosecond);
 
 // What a sound under speech costs on the event thread: the whole remaining mix is rebuilt.
 void MixOfASoundUnderTenSecondsOfSpeech(benchmark::State& state)
