@@ -2,6 +2,7 @@
 #include "app/screens/quiz.h"
 
 #include "app/main.h"
+#include "app/screens/question_fit.h"
 #include "engine/host/runtime.h"
 
 #include <algorithm>
@@ -227,15 +228,7 @@ std::string Quiz::clockText(int seconds)
 
 std::string Quiz::fieldText(const json& record, const char* field)
 {
-    if (!record.is_object())
-        return {};
-    const auto value = record.find(field);
-    if (value == record.end() || value->is_null())
-        return {};
-    if (value->is_string())
-        return value->get<std::string>();
-    // Numbers print as the file wrote them: 3 as "3", 0.5 as "0.5".
-    return value->dump();
+    return app::fieldText(record, field);
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 #include "app/screens/quiz_screen.h"
 
 #include "app/main.h"
+#include "app/screens/question_fit.h"
 // The stopwatch module is loaded with the quiz screens, though the test keeps its own count.
 #include "app/stopwatch.h"
 #include "app/screens/scr_main.h"
@@ -81,6 +82,7 @@ void QuizScreen::create(engine::Group& view)
         const engine::Point c = boxCentre(i);
         box->setPosition(c.x, c.y);
         box->setId(kLetters[i]);
+        box->setKeyRole(engine::KeyRole::Focusable);
         const std::string letter = kLetters[i];
         m_boxTaps[i] = box->addTapListener([this, letter](const engine::TapEvent&) {
             m_quiz.onAnswerTap(letter);
@@ -135,6 +137,8 @@ void QuizScreen::create(engine::Group& view)
         auto button = engine::PushButton::create(d, p.id, style);
         button->setPosition(p.x, rowY);
         button->setOnRelease([this](engine::PushButton& b) { onRelease(b.id()); });
+        if (p.id == "exit")
+            button->setKeyRole(engine::KeyRole::Cancel);
         view.insert(button);
     }
 
@@ -209,22 +213,14 @@ void QuizScreen::showQuestion(const QuestionTexts& texts)
 {
     const engine::Display& d = m_main.runtime().display();
     const double W = m_main.globals().W;
-    engine::TextStyle question;
-    question.font = m_main.myApp().font;
-    question.size = 18;
-    question.color = kBlack;
-    question.box = engine::Size { 290, 130 };
+    const engine::TextStyle question = questionStyle(m_main.myApp().font);
     auto query = d.newText(texts.question, question);
     query->setPosition(W / 2, kPanelY);
     query->setId("query_text");
     m_questionGroup->insert(query);
 
     for (int i = 0; i < 4; ++i) {
-        engine::TextStyle choice;
-        choice.font = m_main.myApp().font;
-        choice.size = m_look.choiceTextSize;
-        choice.color = kBlack;
-        choice.box = engine::Size { 50, 30 };
+        const engine::TextStyle choice = choiceStyle(m_main.myApp().font, m_look.choiceTextSize);
         auto text = d.newText(texts.choices[static_cast<std::size_t>(i)], choice);
         const engine::Point c = boxCentre(i);
         text->setPosition(c.x, c.y);

@@ -275,6 +275,8 @@ GroupPtr GuiToolkit::buildButton(const std::string& name, const WindowButton& bu
         closeWindow(name);
         return TouchResult::Claim;
     });
+    // Return and Escape answer the dialog as a touch on its button would.
+    group->setKeyRole(KeyRole::Cancel);
     return group;
 }
 
