@@ -20,6 +20,13 @@ inline constexpr double kTestChoiceSize = 18;
 // A text too big for its box is drawn smaller, a step at a time, down to this size and no smaller.
 inline constexpr double kSmallestTextSize = 12;
 
+// The app's regular font on each platform, as start-up picks it: the question's texts are set in it.
+struct PlatformFont {
+    const char* platform;
+    const char* font;
+};
+inline constexpr PlatformFont kPlatformFonts[] = { { "iOS", "HelveticaNeue-Light" }, { "Android", "Droid Sans" } };
+
 engine::TextStyle questionStyle(const std::string& font);
 engine::TextStyle choiceStyle(const std::string& font, double size);
 

@@ -80,7 +80,7 @@ void Quiz::fn_game()
     m_main.myApp().math_query_list = m_questions;
 
     if (m_questions.empty()) {
-        // Not even the shipped questions could be read: there is nothing to play.
+        // Not even the shipped questions could be read: there is nothing to play, and no score to give.
         end();
         return;
     }
@@ -207,7 +207,11 @@ void Quiz::end()
     m_stage = QuizStage::Ended;
     stopClock();
     const MyApp& myApp = m_main.myApp();
-    if (myApp.ShowAlert)
+    if (!myApp.ShowAlert)
+        return;
+    if (m_questions.empty())
+        myApp.ShowAlert(kNoQuestionsMessage);
+    else
         myApp.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
 }
 
