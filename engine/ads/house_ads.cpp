@@ -192,10 +192,10 @@ void HouseAds::showInterstitial()
     auto tag = display.newRect(kAdTagWidth, kAdTagHeight, Color::rgb(255, 255, 255, 217), 3);
     tag->setAnchor(0, 0);
     tag->setPosition(art.x + kAdTagInset, art.y + kAdTagInset);
+    tag->setId("ad-tag");
     m_interstitial->insert(tag);
     auto tagText = display.newText("Ad", kSystemFontBold, 9, Color::rgb(0x5F, 0x3D, 0xC4));
     tagText->setPosition(art.x + kAdTagInset + kAdTagWidth / 2, art.y + kAdTagInset + kAdTagHeight / 2);
-    tagText->setId("ad-tag");
     m_interstitial->insert(tagText);
 
     // In the picture's top right corner, which its artwork leaves empty.

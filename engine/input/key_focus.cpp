@@ -170,7 +170,8 @@ void KeyFocus::moveBy(Key key, bool back)
         const Point to = o->contentBounds().centre();
         const double along = (to.x - from.x) * dx + (to.y - from.y) * dy;
         const double aside = std::fabs((to.x - from.x) * dy - (to.y - from.y) * dx);
-        if (along <= 1)
+        // Ahead, and not so far aside that it lies rather another way.
+        if (along <= 1 || 2 * along < aside)
             continue;
         const double score = along + 2 * aside;
         if (score < bestScore) {
