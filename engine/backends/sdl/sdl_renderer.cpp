@@ -117,8 +117,13 @@ SdlRenderer::~SdlRenderer()
 
 void SdlRenderer::beginFrame(Color background)
 {
-    SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, 255);
+    // A clear reaches the whole window, bars beside a letterboxed screen too: those stay black, as the
+    // bezel of the device would, and only the device screen takes the background.
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+    SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, 255);
+    const SDL_Rect screen { 0, 0, m_width, m_height };
+    SDL_RenderFillRect(m_renderer, &screen);
 }
 
 void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, Color stroke, double strokeWidth,
