@@ -2,14 +2,22 @@
 #include "app/screens/scr_exer.h"
 
 #include "app/screens/question_fit.h"
-#include "app/screens/quiz_screen.h"
 
-namespace app::ScrExer {
+namespace app {
 
-std::unique_ptr<engine::Screen> make(Main& main)
+namespace {
+
+QuizScreenLook exerciseLook()
 {
-    static const QuizScreenLook look { engine::Color::rgb(164, 222, 113), false, kExerciseChoiceSize, 80 };
-    return std::make_unique<QuizScreen>(main, exerciseMode(), look);
+    QuizScreenLook look;
+    look.background = engine::Color::rgb(164, 222, 113);
+    look.choiceTextSize = kExerciseChoiceSize;
+    look.rowDistance = 80;
+    return look;
 }
 
-} // namespace app::ScrExer
+} // namespace
+
+ScrExer::ScrExer(const ScreenContext& context) : QuizScreen(context, exerciseMode(), exerciseLook()) {}
+
+} // namespace app

@@ -2,14 +2,23 @@
 #include "app/screens/scr_test.h"
 
 #include "app/screens/question_fit.h"
-#include "app/screens/quiz_screen.h"
 
-namespace app::ScrTest {
+namespace app {
 
-std::unique_ptr<engine::Screen> make(Main& main)
+namespace {
+
+QuizScreenLook testLook()
 {
-    static const QuizScreenLook look { engine::Color::rgb(247, 236, 78), true, kTestChoiceSize, 60 };
-    return std::make_unique<QuizScreen>(main, testMode(), look);
+    QuizScreenLook look;
+    look.background = engine::Color::rgb(247, 236, 78);
+    // Smaller choice texts and closer rows than the exercise's.
+    look.choiceTextSize = kTestChoiceSize;
+    look.rowDistance = 60;
+    return look;
 }
 
-} // namespace app::ScrTest
+} // namespace
+
+ScrTest::ScrTest(const ScreenContext& context) : QuizScreen(context, testMode(), testLook()) {}
+
+} // namespace app

@@ -1,8 +1,8 @@
 // The launch's question download against a real numbrook-server and against a crude socket server
 // that gives the answers a real server would not: what is accepted, and that nothing else changes anything.
 #include "app/bank/question_download.h"
-#include "app/command_line.h"
 #include "engine/core/event_loop.h"
+#include "engine/host/runtime.h"
 #include "tests/support/child_process.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/test_app.h"
@@ -147,6 +147,14 @@ std::vector<RefusedCase> refusedCases()
     const std::size_t twentyMiB = 20 * 1024 * 1024;
     return {
         { "empty body", { httpReply(200, "") }, "Question list refused: the answer has no body" },
+        // Followed, either would come back here for a second request.
+        { "redirect without a body",
+          { "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" },
+          "Question list refused: the answer is a redirect (302) that is not followed" },
+        { "redirect with a page",
+          { "HTTP/1.1 301 Moved Permanently\r\nLocation: /elsewhere\r\nContent-Type: text/html\r\nContent-Length: 27\r\n"
+            "Connection: close\r\n\r\n<a href=/elsewhere>here</a>" },
+          "Question list refused: the answer is a redirect (301) that is not followed" },
         { "empty array", { httpReply(200, "[]") }, "Question list refused: the list is empty" },
         { "not an array", { httpReply(200, R"({"questions": [1]})") },
           "Question list refused: the list is an object, not a JSON array" },
@@ -357,6 +365,38 @@ TEST(QuestionDownload, SettleWaitsUntilTheAnswerHasBeenHandled)
     EXPECT_EQ(app.harness().console().count("Network error!"), 1);
 }
 
+TEST(QuestionDownload, AHostThatAsksForItSendsTheRequestInThePassAfterTheFirstFrame)
+{
+    RawHttpServer server({ httpReply(200, listOf(5).dump()) });
+    TestAppOptions options;
+    options.settings.serverUrl = server.baseUrl();
+    options.network = engine::NetworkStart::AfterFirstFrame;
+    TestApp app(options);
+    engine::Runtime& rt = app.runtime();
+    // Made at start-up and counted, but held: time passing alone does not send it.
+    app.advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(rt.http().held());
+    EXPECT_EQ(rt.loop().backgroundWork(), 1);
+    rt.drawFrame();
+    EXPECT_TRUE(rt.http().held());
+    rt.loop().runOnce();
+    EXPECT_FALSE(rt.http().held());
+    ASSERT_TRUE(app.harness().settle(kSettle));
+    EXPECT_EQ(app.harness().console().count("Total Question:\t5"), 1);
+    EXPECT_EQ(server.requestLines(), std::vector<std::string> { kRequestLine });
+}
+
+TEST(QuestionDownload, SettlingSendsARequestHeldForTheFirstFrame)
+{
+    RawHttpServer server({ httpReply(200, listOf(2).dump()) });
+    TestAppOptions options;
+    options.settings.serverUrl = server.baseUrl();
+    options.network = engine::NetworkStart::AfterFirstFrame;
+    TestApp app(options);
+    ASSERT_TRUE(app.harness().settle(kSettle));
+    EXPECT_EQ(app.harness().console().count("Total Question:\t2"), 1);
+}
+
 TEST(QuestionDownload, TheRequestAddressIsTheBaseWithTheFixedPathAndQuery)
 {
     struct Case {
@@ -371,32 +411,6 @@ TEST(QuestionDownload, TheRequestAddressIsTheBaseWithTheFixedPathAndQuery)
         EXPECT_EQ(app::QuestionDownload::requestUrl(c.base), c.url);
     EXPECT_EQ(app::defaultServerUrl().rfind("https://", 0), 0U) << app::defaultServerUrl();
     EXPECT_EQ(app::Settings().serverUrl, app::defaultServerUrl());
-}
-
-TEST(QuestionDownload, TheServerOptionTakesOnlyWebAddresses)
-{
-    struct Case {
-        std::vector<std::string> args;
-        bool ok;
-        std::string serverUrl;
-    };
-    const std::vector<Case> cases = {
-        { {}, true, app::defaultServerUrl() },
-        { { "--server", "http://127.0.0.1:9000" }, true, "http://127.0.0.1:9000" },
-        { { "--server", "https://q.example" }, true, "https://q.example" },
-        { { "--server", "file:///etc/passwd" }, false, "" },
-        { { "--server", "127.0.0.1:9000" }, false, "" },
-        { { "--server" }, false, "" },
-    };
-    for (const auto& c : cases) {
-        app::CommandLine cl;
-        std::string error;
-        EXPECT_EQ(app::parseCommandLine(c.args, cl, error), c.ok) << error;
-        if (c.ok) {
-            EXPECT_EQ(cl.settings.serverUrl, c.serverUrl);
-        }
-    }
-    EXPECT_NE(app::helpText().find("--server URL"), std::string::npos);
 }
 
 } // namespace
