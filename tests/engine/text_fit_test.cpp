@@ -70,8 +70,9 @@ TEST_F(TextFitTest, ATooBigTextTakesTheLargestSizeThatFitsDownToTheSmallest)
         EXPECT_EQ(f.fits, c.fits);
         EXPECT_GE(f.size, 12);
         EXPECT_EQ(fitsAt(c.text, style(c.size, c.box, 12), f.size), c.fits);
-        if (f.size < c.size)
+        if (f.size < c.size) {
             EXPECT_FALSE(fitsAt(c.text, style(c.size, c.box, 12), f.size + kFitStep)) << "a larger size fitted";
+        }
         // The layout given is the one at the size given.
         TextStyle at = style(f.size, c.box, 12);
         EXPECT_EQ(f.layout.width, shaper->layout(c.text, at).width);
