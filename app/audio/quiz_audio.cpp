@@ -3,9 +3,9 @@
 
 namespace app {
 
-engine::ImagePtr QuizAudio::makeSpeakerButton(const engine::Display& display, engine::Point centre)
+engine::ImagePtr QuizAudio::makeSpeakerButton(const engine::Display& display, engine::Point centre, double size)
 {
-    auto button = display.newImage(kSpeakerImage, kSpeakerSize, kSpeakerSize);
+    auto button = display.newImage(kSpeakerImage, size, size);
     button->setPosition(centre.x, centre.y);
     button->setId("speaker");
     button->addTapListener([this](const engine::TapEvent&) {

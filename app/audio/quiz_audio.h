@@ -16,15 +16,15 @@ enum class AnswerResult { Right, Wrong };
 class QuizAudio {
 public:
     static constexpr const char* kSpeakerImage = "images/speaker.png";
-    static constexpr double kSpeakerSize = 30;
 
     // The audio must outlive this object.
     explicit QuizAudio(engine::Audio& audio) : m_audio(audio) {}
     QuizAudio(const QuizAudio&) = delete;
     QuizAudio& operator=(const QuizAudio&) = delete;
 
-    // A speaker button for a screen's view, centred at `centre`; a tap reads the question from its start.
-    engine::ImagePtr makeSpeakerButton(const engine::Display& display, engine::Point centre);
+    // A square speaker button `size` wide for a screen's view, centred at `centre`; a tap reads the question
+    // from its start.
+    engine::ImagePtr makeSpeakerButton(const engine::Display& display, engine::Point centre, double size);
     // The speech form of the question now on screen.
     void setQuestion(std::string speech);
     // The question leaves the screen: speech about it stops and the button has nothing to read.

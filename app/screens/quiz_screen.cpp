@@ -50,9 +50,6 @@ constexpr double kAboveBanner = 8;        // From the bottom row to the banner's
 constexpr double kMarkDrop = 70;          // Below the upper row: in the lower row's gap, rows 60 or 80 apart.
 constexpr double kAnswerLineDrop = 16;    // From the lower boxes' bottom edge to the answer line's centre.
 constexpr double kClockDrop = 2;          // Its larger digits sit a little lower to look level with the counters.
-// The speaker button's centre from the panel's, in the lower right corner: wrapped question lines are
-// widest at the top and a short last line is centred, so the corner below stays clear of them.
-constexpr engine::Point kSpeakerOffset { 128, 42 };
 
 // The places that follow from them.
 constexpr double kPanelY = kCounterY + kIconSize / 2 + kCountersToPanel + kPanelSize.height / 2;
@@ -180,7 +177,8 @@ void QuizScreen::addPanelAndBoxes(engine::Group& view)
     auto panel = d.newImage("images/comments.png", kPanelSize.width, kPanelSize.height);
     panel->setPosition(m_context.globals.W / 2, kPanelY);
     view.insert(panel);
-    view.insert(m_audio.makeSpeakerButton(d, { m_context.globals.W / 2 + kSpeakerOffset.x, kPanelY + kSpeakerOffset.y }));
+    view.insert(m_audio.makeSpeakerButton(d, { m_context.globals.W / 2 + kSpeakerOffset.x, kPanelY + kSpeakerOffset.y },
+                                          kSpeakerSize));
 
     for (int i = 0; i < 4; ++i) {
         auto box = d.newImage(kBoxImages[i], kBoxSize.width, kBoxSize.height);
@@ -304,8 +302,8 @@ void QuizScreen::onRelease(const std::string& id)
 void QuizScreen::showQuestion(const QuestionTexts& texts)
 {
     const engine::Display& d = m_context.runtime.display();
-    const engine::TextStyle question = questionStyle(m_context.myApp.font);
-    auto query = d.newText(texts.question, question);
+    // Drawn smaller still when that keeps a long question clear of the speaker button.
+    auto query = d.newText(texts.question, questionStyleFor(d.shaper(), texts.question, m_context.myApp.font));
     query->setPosition(m_context.globals.W / 2, kPanelY);
     query->setId("query_text");
     m_questionGroup->insert(query);

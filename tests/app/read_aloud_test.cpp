@@ -5,6 +5,7 @@
 #include "app/audio/quiz_audio.h"
 #include "app/audio/speech_form.h"
 #include "app/bank/question_format.h"
+#include "app/screens/question_fit.h"
 #include "app/screens/quiz_screen.h"
 #include "engine/device/device_profile.h"
 #include "engine/display/text.h"
@@ -79,6 +80,13 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
     for (const char* file : { "/resources/p1maths.json", "/tools/server/bank/1-M.json" })
         for (const json& record : json::parse(testing_support::readWhole(std::string(NUMBROOK_SOURCE_DIR) + file)))
             bank.push_back(record);
+    // And long ones, drawn smaller to fit their box: their lines fill it nearly to the corners.
+    std::string words;
+    for (int i = 0; i < 60; ++i) {
+        words += (words.empty() ? "" : " ") + std::string(i % 3 == 0 ? "apples" : "and pears");
+        if (i % 7 == 6)
+            bank.push_back({ { "question_en", words + "?" } });
+    }
     for (const engine::DeviceProfile& device : engine::deviceProfiles()) {
         launch(device.name, engine::Surface::Offscreen);
         for (const Mode& mode : kModes) {
@@ -105,7 +113,7 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
                 const engine::Bounds b { o["x"], o["y"], o["width"], o["height"] };
                 EXPECT_FALSE(overlaps(*speaker, b)) << o.dump();
             }
-            // Every question, drawn by the screen itself: no line of it reaches the speaker.
+            // Every question, drawn by the screen itself: no line of it reaches the speaker, unless no size would help.
             QuizScreen& s = screen(mode);
             for (const json& record : bank) {
                 s.cleanQuestionGroup();
@@ -119,15 +127,32 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
                 });
                 ASSERT_NE(query, nullptr);
                 const engine::Bounds box = query->contentBounds();
-                const engine::TextLayout& layout = query->layout();
-                const double ppu = layout.pixelsPerUnit;
-                const double top = box.y + (box.height - layout.height / ppu) / 2;
-                for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-                    const double w = layout.lines[i].width / ppu;
-                    const engine::Bounds line { box.x + (box.width - w) / 2, top + i * layout.lineSkip / ppu, w,
-                                                layout.lineSkip / ppu };
-                    EXPECT_FALSE(overlaps(*speaker, line)) << texts.question << ", line " << i + 1;
+                // The first line of a layout, laid in the question's box, that reaches the speaker; 0 for none.
+                const auto reaching = [&](const engine::TextLayout& layout) {
+                    const double ppu = layout.pixelsPerUnit;
+                    const double top = box.y + (box.height - layout.height / ppu) / 2;
+                    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+                        const double w = layout.lines[i].width / ppu;
+                        const engine::Bounds line { box.x + (box.width - w) / 2, top + i * layout.lineSkip / ppu, w,
+                                                    layout.lineSkip / ppu };
+                        if (overlaps(*speaker, line))
+                            return i + 1;
+                    }
+                    return std::size_t { 0 };
+                };
+                if (const std::size_t line = reaching(query->layout())) {
+                    // Only a question that would reach it even at the smallest size may, at the size that
+                    // fits its box: shrinking would not help.
+                    const engine::TextShaper& shaper = t->runtime().display().shaper();
+                    engine::TextStyle style = questionStyle(t->main().myApp().font);
+                    EXPECT_EQ(query->drawnSize(), shaper.fit(texts.question, style).size) << texts.question;
+                    style.size = kSmallestTextSize;
+                    EXPECT_NE(reaching(shaper.fit(texts.question, style).layout), 0u)
+                        << texts.question << " reaches the speaker with line " << line;
                 }
+                // The questions of the banks are short: drawn at their own size, none made smaller for the speaker.
+                if (texts.question.size() < 100)
+                    EXPECT_EQ(query->drawnSize(), kQuestionTextSize) << texts.question;
             }
             s.cleanQuestionGroup();
             t->tapText("Exit");
