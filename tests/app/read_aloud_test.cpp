@@ -151,8 +151,9 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
                         << texts.question << " reaches the speaker with line " << line;
                 }
                 // The questions of the banks are short: drawn at their own size, none made smaller for the speaker.
-                if (texts.question.size() < 100)
+                if (texts.question.size() < 100) {
                     EXPECT_EQ(query->drawnSize(), kQuestionTextSize) << texts.question;
+                }
             }
             s.cleanQuestionGroup();
             t->tapText("Exit");
@@ -227,10 +228,11 @@ TEST_F(ReadAloudTest, AQuestionSayFieldInTheWorkingCopyIsReadInPlaceOfTheQuestio
         const json& record = current(kModes[0]);
         const std::string said = audio().spoken().back();
         SCOPED_TRACE(record.dump());
-        if (record.contains("question_say"))
+        if (record.contains("question_say")) {
             EXPECT_EQ(said, record["question_say"].get<std::string>() + " A: eight. B: six. C: seven. D: one.");
-        else
+        } else {
             EXPECT_EQ(said.rfind("Question sixteen: three plus four. A: eight.", 0), 0u) << said;
+        }
         t->tapText("Next");
     }
 }
