@@ -8,7 +8,6 @@
 #include "engine/display/renderer.h"
 #include "engine/display/text.h"
 #include "engine/host/shown_objects.h"
-#include "engine/net/curl_http_client.h"
 
 #include <thread>
 
@@ -25,6 +24,7 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
     setup.persistDocuments = options.persistDocuments;
     setup.network = options.network;
+    setup.audio = RecordingAudio::factory(&m_audio);
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();
@@ -40,6 +40,13 @@ Harness::~Harness()
 void Harness::advance(Milliseconds ms)
 {
     m_runtime->loop().advance(m_clock, ms);
+    m_runtime->afterPass();
+}
+
+void Harness::key(Key key, bool shift)
+{
+    m_runtime->handleKey({ key, KeyPhase::Pressed, shift });
+    m_runtime->handleKey({ key, KeyPhase::Released, shift });
 }
 
 void Harness::pointer(TouchPhase phase, double x, double y)

@@ -25,6 +25,13 @@ std::vector<nlohmann::json> shownObjects(const Stage& stage)
         j["height"] = b.height;
         j["alpha"] = alpha;
         j["layer"] = layerName(layer);
+        if (o.kind() == Kind::Text) {
+            const auto& text = static_cast<const Text&>(o);
+            const Size ink = text.inkSize();
+            j["size"] = text.drawnSize();
+            j["inkWidth"] = ink.width;
+            j["inkHeight"] = ink.height;
+        }
         if (!o.id().empty())
             j["id"] = o.id();
         out.push_back(std::move(j));

@@ -7,6 +7,7 @@
 #include "engine/backends/web/documents_sync.h"
 #include "engine/backends/web/fetch_http_client.h"
 #include "engine/backends/web/page.h"
+#include "engine/backends/web/page_audio.h"
 #include "engine/backends/web/web_backend.h"
 #include "engine/core/console.h"
 #include "engine/host/runtime.h"
@@ -50,6 +51,7 @@ public:
         setup.documentsDir = DocumentsSync::kFolder;
         setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
         setup.http = [](EventLoop& loop) { return std::make_unique<FetchHttpClient>(loop); };
+        setup.audio = pageAudio();
         setup.persistDocuments = [this](std::function<void(bool)> onDone) {
             // The answer comes from a page event; the app takes it on its loop, as one event.
             DocumentsSync::persist([this, onDone = std::move(onDone)](bool stored) {

@@ -3,6 +3,7 @@
 #   engine/core/ includes nothing of the engine outside core/;
 #   only engine/backends/sdl/ includes SDL, only engine/net/curl_http_client.cpp includes curl,
 #   only engine/backends/web/ and the web host include Emscripten.
+#   only engine/backends/espeak/espeak_synth.cpp includes espeak-ng.
 set(faults)
 
 file(GLOB_RECURSE engine_files RELATIVE ${SOURCE} ${SOURCE}/engine/*.h ${SOURCE}/engine/*.cpp)
@@ -22,6 +23,7 @@ foreach(file IN LISTS engine_files)
             list(APPEND faults "${file}: ${line}")
         endif()
         if(NOT file MATCHES "^engine/(backends/web/|host/web_host)" AND line MATCHES "<emscripten")
+        if(NOT file STREQUAL "engine/backends/espeak/espeak_synth.cpp" AND line MATCHES "<espeak")
             list(APPEND faults "${file}: ${line}")
         endif()
     endforeach()
@@ -32,6 +34,7 @@ foreach(file IN LISTS app_files)
     file(STRINGS ${SOURCE}/${file} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
         if(line MATCHES "<SDL|<curl/|<emscripten|\"engine/backends/(sdl|null|web)/|\"(tests|tools)/")
+        if(line MATCHES "<SDL|<curl/|<espeak|\"engine/backends/(sdl|null|espeak)/|\"(tests|tools)/")
             list(APPEND faults "${file}: ${line}")
         endif()
     endforeach()

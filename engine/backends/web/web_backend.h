@@ -1,6 +1,6 @@
 // The browser platform: SDL's own Emscripten support draws on the page's canvas (WebGL) and turns
 // touch and mouse into fingers; this adds what a page needs beyond it.
-// Supports: touch, mouse and pen as the finger (a pen arrives as a mouse), a loop that sleeps when idle,
+// Supports: touch, mouse and pen as the finger (a pen arrives as a mouse), keys, a loop that sleeps when idle,
 // a count of frames presented.
 // Lacks: blocking waits (the page never blocks), screenshots of the canvas, sound (the speech of a
 // later build belongs here, on the browser's speech synthesis), a status bar.
@@ -24,7 +24,7 @@ public:
     // Frames put on the page since the start.
     long framesPresented() const { return m_frames; }
 
-    bool pollInput(PointerEvent& out) override { return m_sdl.pollInput(out); }
+    bool pollInput(InputEvent& out) override { return m_sdl.pollInput(out); }
     // The page's loop never blocks; it sleeps between animation frames instead.
     void waitInput(Milliseconds) override {}
     void wake() override;
