@@ -2,7 +2,7 @@
 #   engine/ includes nothing of app/, tests/ or tools/;
 #   engine/core/ includes nothing of the engine outside core/;
 #   only engine/backends/sdl/ includes SDL, only engine/net/curl_http_client.cpp includes curl,
-#   only engine/backends/web/ and the web host include Emscripten.
+#   only engine/backends/web/ and the web host include Emscripten,
 #   only engine/backends/espeak/espeak_synth.cpp includes espeak-ng.
 set(faults)
 
@@ -23,6 +23,8 @@ foreach(file IN LISTS engine_files)
             list(APPEND faults "${file}: ${line}")
         endif()
         if(NOT file MATCHES "^engine/(backends/web/|host/web_host)" AND line MATCHES "<emscripten")
+            list(APPEND faults "${file}: ${line}")
+        endif()
         if(NOT file STREQUAL "engine/backends/espeak/espeak_synth.cpp" AND line MATCHES "<espeak")
             list(APPEND faults "${file}: ${line}")
         endif()
@@ -33,8 +35,7 @@ file(GLOB_RECURSE app_files RELATIVE ${SOURCE} ${SOURCE}/app/*.h ${SOURCE}/app/*
 foreach(file IN LISTS app_files)
     file(STRINGS ${SOURCE}/${file} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
-        if(line MATCHES "<SDL|<curl/|<emscripten|\"engine/backends/(sdl|null|web)/|\"(tests|tools)/")
-        if(line MATCHES "<SDL|<curl/|<espeak|\"engine/backends/(sdl|null|espeak)/|\"(tests|tools)/")
+        if(line MATCHES "<SDL|<curl/|<espeak|<emscripten|\"engine/backends/(sdl|null|espeak|web)/|\"(tests|tools)/")
             list(APPEND faults "${file}: ${line}")
         endif()
     endforeach()

@@ -37,6 +37,9 @@ export async function launchBrowser() {
 }
 
 export class Phone {
+  // Uncaught errors of every page so far: a script error is a fault even where the app carries on.
+  static pageErrors = [];
+
   static async open(browser, device = kDevices.iPhone) {
     const context = await browser.newContext(device);
     return new Phone(context, await context.newPage());
@@ -54,7 +57,10 @@ export class Phone {
     this.logs = [];   // The app's console lines (console.log), in order.
     this.others = []; // Everything else the page wrote, for failure reports.
     page.on('console', (m) => (m.type() === 'log' ? this.logs : this.others).push(m.text()));
-    page.on('pageerror', (e) => this.others.push('page error: ' + e.message));
+    page.on('pageerror', (e) => {
+      this.others.push('page error: ' + e.message);
+      Phone.pageErrors.push(e.message);
+    });
   }
 
   async goto(url) {

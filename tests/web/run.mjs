@@ -244,8 +244,10 @@ async function main() {
   let failed = 0;
   for (const t of tests) {
     const started = Date.now();
+    Phone.pageErrors.length = 0;
     try {
       await t.body();
+      check(Phone.pageErrors.length === 0, `the page threw: ${Phone.pageErrors.join('; ')}`);
       console.log(`ok - ${t.name} (${Date.now() - started} ms)`);
     } catch (e) {
       ++failed;

@@ -156,11 +156,13 @@ mergeInto(LibraryManager.library, {
   },
 
   // SDL queues the input; these only wake the loop, which may be asleep while nothing changes.
+  // SDL's audio calls two functions of Emscripten's own, which only its SDL port would otherwise bring.
+  numbrook_page_listen_input__deps: ['$autoResumeAudioContext', '$dynCall'],
   numbrook_page_listen_input: function () {
     var wake = function () { Module['_numbrook_wake'](); };
     var options = { capture: true, passive: true };
     ['touchstart', 'touchmove', 'touchend', 'touchcancel', 'mousedown', 'mousemove', 'mouseup',
-     'pointerdown', 'pointerup'].forEach(function (type) {
+     'pointerdown', 'pointerup', 'keydown', 'keyup'].forEach(function (type) {
       window.addEventListener(type, wake, options);
     });
     var canvas = Module['canvas'];
