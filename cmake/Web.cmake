@@ -35,10 +35,21 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE NEVER)
 include(cmake/Resources.cmake)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# The resources as the page gets them: the fallback font cut down to the characters the app's texts
-# and question files use beyond the Latin fonts, with the full-width forms and CJK punctuation.
+# The resources as the page gets them, with the fonts cut down: the fallback font to the characters the
+# app's texts and question files use, with the full-width forms and CJK punctuation; the Latin fonts to
+# the scripts and symbols a question can be written in (Latin with Vietnamese, Greek, Cyrillic,
+# punctuation, currency, arrows, mathematics) and whatever else the app's texts use.
 set(WEB_RESOURCES ${CMAKE_BINARY_DIR}/web-resources)
-set(FONT_TEXT ${CMAKE_BINARY_DIR}/fallback-text.txt)
+set(FONT_TEXT ${CMAKE_BINARY_DIR}/font-text.txt)
+set(LATIN_RANGES "U+0000-024F,U+0300-036F,U+0370-03FF,U+0400-04FF,U+1E00-1EFF,U+2000-206F,U+20A0-20CF,U+2100-214F,U+2190-21FF,U+2200-22FF,U+25A0-25FF")
+set(SUBSET_LATIN_FONTS)
+foreach(font OpenSans-Regular OpenSans-Bold Roboto-Light Roboto-Regular Roboto-Bold)
+    list(APPEND SUBSET_LATIN_FONTS
+        COMMAND ${PYFTSUBSET} ${NUMBROOK_RESOURCES}/fonts/${font}.ttf --text-file=${FONT_TEXT}
+                --unicodes=${LATIN_RANGES} --layout-features=* --no-hinting
+                --output-file=${WEB_RESOURCES}/fonts/${font}.ttf)
+endforeach()
+
 file(GLOB_RECURSE FONT_TEXT_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/app/*.cpp ${CMAKE_SOURCE_DIR}/app/*.h ${CMAKE_SOURCE_DIR}/engine/gui/*.cpp
     ${CMAKE_SOURCE_DIR}/resources/*.json ${CMAKE_SOURCE_DIR}/tools/server/bank/*.json)
@@ -53,6 +64,7 @@ add_custom_command(OUTPUT ${WEB_STAMP}
     COMMAND ${PYFTSUBSET} ${NUMBROOK_RESOURCES}/fonts/DroidSansFallbackFull.ttf --text-file=${FONT_TEXT}
             --unicodes=U+3000-303F,U+FF00-FFEF --layout-features=* --no-hinting
             --output-file=${WEB_RESOURCES}/fonts/DroidSansFallbackFull.ttf
+    ${SUBSET_LATIN_FONTS}
     COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
     DEPENDS numbrook_resources ${RESOURCE_OUTPUTS} ${FONT_TEXT}
     COMMENT "Preparing the site's resources" VERBATIM)

@@ -114,7 +114,8 @@ build_libs() {
 }
 
 build_site() {
-    emcmake cmake -S . -B "$out/app" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # Built for size: the first visit downloads it all.
+    emcmake cmake -S . -B "$out/app" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DNUMBROOK_WEB_LIBS="$libs" -DNUMBROOK_SITE_DIR="$site" >"$out/app-configure.log" 2>&1 \
         || { cat "$out/app-configure.log" >&2; exit 1; }
     cmake --build "$out/app" -j "$jobs" --target numbrook_site
