@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace app {
+namespace server {
 
 namespace fs = std::filesystem;
 
@@ -73,12 +73,12 @@ std::optional<QuestionBank> QuestionBank::load(const std::string& dir, std::vect
             errors.push_back(name + ": cannot be read");
             continue;
         }
-        const DecodedText decoded = QuestionFormat::decode(e.text);
+        const app::DecodedText decoded = app::QuestionFormat::decode(e.text);
         if (decoded.problem) {
             errors.push_back(name + ": " + decoded.problem->describe());
             continue;
         }
-        const auto problems = QuestionFormat::check(decoded.value, QuestionRules::App, kProblemsPerFile);
+        const auto problems = app::QuestionFormat::check(decoded.value, app::QuestionRules::App, kProblemsPerFile);
         for (const auto& p : problems)
             errors.push_back(name + ": " + p.describe());
         if (!problems.empty())
@@ -126,4 +126,4 @@ bool QuestionBank::exportTo(const std::string& dir, std::vector<std::string>& wr
     return true;
 }
 
-} // namespace app
+} // namespace server
