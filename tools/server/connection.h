@@ -5,11 +5,13 @@
 #include "tools/server/request_handler.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -28,7 +30,7 @@ public:
     // One line per answer: the client's address, the request line, the status and the body's bytes.
     virtual void logRequest(const std::string& remote, const std::string& method, const std::string& target,
                             int status, std::size_t bytes) = 0;
-    virtual void connectionClosed(const Connection* connection, const std::string& remote) = 0;
+    virtual void connectionClosed(const Connection* connection) = 0;
 };
 
 struct ConnectionLimits {
@@ -54,13 +56,19 @@ public:
     void stopWhenIdle();
     // From any thread: close now.
     void drop();
+    // From any thread: closes the connection if its deadline has passed by `now`. The server calls it now and
+    // then for every connection, so that a connection needs no timer of its own.
+    void closeIfLate(std::chrono::steady_clock::time_point now);
 
 private:
     void readRequest();
+    void readRequestNow();
+    void setDeadline(std::chrono::milliseconds fromNow);
     void onRead(boost::beast::error_code ec);
     void answer();
     template <class Response>
     void send(std::shared_ptr<Response> response, bool keepAlive);
+    void sendText(Response response, bool keepAlive, unsigned version);
     void onWritten(boost::beast::error_code ec, bool keepAlive);
     // Answers a request that could not be read whole, then closes.
     void refuse(int status, const std::string& method, const std::string& target, const std::string& remote);
@@ -70,8 +78,9 @@ private:
     void close();
     bool requestUnderWay() const;
     void requestLineFromBuffer(std::string& method, std::string& target) const;
+    void describeRequest(std::string& method, std::string& target) const;
 
-    boost::beast::tcp_stream m_stream;
+    boost::asio::ip::tcp::socket m_socket;
     std::string m_remote;
     ConnectionHost& m_host;
     ConnectionLimits m_limits;
@@ -83,6 +92,8 @@ private:
     bool m_stopping { false };
     bool m_closed { false };
     std::size_t m_lingered { 0 };
+    std::array<char, 256> m_drain {};  // What a client sends after the end is read into this and dropped.
+    std::atomic<std::chrono::steady_clock::rep> m_deadline { 0 };  // Steady-clock ticks; 0 for none.
 };
 
 } // namespace server

@@ -17,6 +17,8 @@ namespace {
 
 // A refused accept (no descriptors left, say) is tried again after this, not at once in a busy loop.
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);
+// How often the connections' deadlines are looked at: one timer for all of them instead of one each.
+constexpr auto kSweepPeriod = std::chrono::milliseconds(250);
 
 } // namespace
 
@@ -47,7 +49,8 @@ QuestionServer::QuestionServer(const RequestHandler& handler, std::ostream& log,
       m_acceptor(m_strand),
       m_signals(m_strand, SIGINT, SIGTERM),
       m_graceTimer(m_strand),
-      m_acceptPause(m_strand)
+      m_acceptPause(m_strand),
+      m_sweepTimer(m_strand)
 {
 }
 
@@ -85,7 +88,10 @@ std::size_t QuestionServer::run()
         if (!ec)
             beginStop(signal);
     });
-    net::post(m_strand, [this] { accept(); });
+    net::post(m_strand, [this] {
+        accept();
+        sweep();
+    });
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < m_limits.threads; ++i)
         threads.emplace_back([this] { m_io.run(); });
@@ -126,29 +132,61 @@ void QuestionServer::onAccepted(boost::system::error_code ec, tcp::socket socket
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto same = m_perAddress.find(remote);
-        if (m_connections.size() >= m_limits.maxConnections
+        if (m_serving >= m_limits.maxConnections
             || (same != m_perAddress.end() && same->second >= m_limits.maxPerAddress))
             role = Connection::Role::RefuseBusy;
     }
-    auto connection = std::make_shared<Connection>(std::move(socket), remote, static_cast<ConnectionHost&>(*this), m_limits.connection, role);
-    if (role == Connection::Role::Serve) {
+    auto connection = std::make_shared<Connection>(std::move(socket), remote, static_cast<ConnectionHost&>(*this),
+                                                   m_limits.connection, role);
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_connections.emplace(connection.get(), connection);
-        ++m_perAddress[remote];
+        const bool counted = role == Connection::Role::Serve;
+        m_connections.emplace(connection.get(), Held { connection, counted ? remote : std::string() });
+        if (counted) {
+            ++m_serving;
+            ++m_perAddress[remote];
+        }
     }
     connection->start();
     accept();
 }
 
-void QuestionServer::connectionClosed(const Connection* connection, const std::string& remote)
+void QuestionServer::connectionClosed(const Connection* connection)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_connections.erase(connection);
-    const auto same = m_perAddress.find(remote);
-    if (same != m_perAddress.end() && --same->second == 0)
-        m_perAddress.erase(same);
+    const auto held = m_connections.find(connection);
+    if (held == m_connections.end())
+        return;
+    if (!held->second.remote.empty()) {
+        --m_serving;
+        const auto same = m_perAddress.find(held->second.remote);
+        if (same != m_perAddress.end() && --same->second == 0)
+            m_perAddress.erase(same);
+    }
+    m_connections.erase(held);
     if (m_stopping && m_connections.empty())
-        net::post(m_strand, [this] { m_graceTimer.cancel(); });
+        net::post(m_strand, [this] {
+            m_graceTimer.cancel();
+            m_sweepTimer.cancel();
+        });
+}
+
+void QuestionServer::sweep()
+{
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping && m_connections.empty())
+            return;
+        for (const auto& [key, held] : m_connections)
+            if (auto c = held.connection.lock())
+                c->closeIfLate(now);
+    }
+    m_sweepTimer.expires_after(kSweepPeriod);
+    m_sweepTimer.async_wait([this](boost::system::error_code ec) {
+        if (!ec)
+            sweep();
+    });
 }
 
 void QuestionServer::beginStop(int signal)
@@ -166,12 +204,14 @@ void QuestionServer::beginStop(int signal)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
-        for (const auto& [key, weak] : m_connections)
-            if (auto c = weak.lock())
+        for (const auto& [key, held] : m_connections)
+            if (auto c = held.connection.lock())
                 open.push_back(std::move(c));
     }
-    if (open.empty())
+    if (open.empty()) {
+        m_sweepTimer.cancel();
         return;
+    }
     for (const auto& c : open)
         c->stopWhenIdle();
     m_graceTimer.expires_after(m_limits.stopGrace);
@@ -186,8 +226,8 @@ void QuestionServer::endGrace()
     std::vector<std::shared_ptr<Connection>> open;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& [key, weak] : m_connections)
-            if (auto c = weak.lock())
+        for (const auto& [key, held] : m_connections)
+            if (auto c = held.connection.lock())
                 open.push_back(std::move(c));
     }
     if (open.empty())

@@ -51,10 +51,11 @@ private:
     const RequestHandler& handler() const override { return m_handler; }
     void logRequest(const std::string& remote, const std::string& method, const std::string& target, int status,
                     std::size_t bytes) override;
-    void connectionClosed(const Connection* connection, const std::string& remote) override;
+    void connectionClosed(const Connection* connection) override;
 
     void accept();
     void onAccepted(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+    void sweep();
     void beginStop(int signal);
     void endGrace();
 
@@ -67,9 +68,15 @@ private:
     boost::asio::signal_set m_signals;
     boost::asio::steady_timer m_graceTimer;
     boost::asio::steady_timer m_acceptPause;
+    boost::asio::steady_timer m_sweepTimer;
 
     std::mutex m_mutex;  // Guards what follows: connections end on any thread.
-    std::map<const Connection*, std::weak_ptr<Connection>> m_connections;
+    struct Held {
+        std::weak_ptr<Connection> connection;
+        std::string remote;  // Empty for one that is only being refused: it counts against no limit.
+    };
+    std::map<const Connection*, Held> m_connections;
+    std::size_t m_serving { 0 };
     std::map<std::string, std::size_t> m_perAddress;
     bool m_stopping { false };
     std::size_t m_dropped { 0 };

@@ -128,7 +128,7 @@ Response RequestHandler::answerBank(const std::string& query) const
         return plain(404, "No questions for grade " + grade + ", subject " + subject + ".");
     Response response;
     response.headers.emplace_back("Content-Type", "application/json");
-    response.body = entry->text;
+    response.sharedBody = entry->text;
     return response;
 }
 

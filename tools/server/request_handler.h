@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct Response {
     int status { 200 };
     HeaderList headers;  // Content-Type among them; the connection adds the framing headers.
     std::string body;
+    // Text that outlives the answer (a bank's), sent instead of `body` without a copy.
+    std::string_view sharedBody;
     // A file of the static site to send as the body instead; empty for none.
     std::string file;
     std::uint64_t fileSize { 0 };

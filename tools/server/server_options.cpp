@@ -85,6 +85,8 @@ std::vector<engine::OptionSpec> optionTable(ServerOptions& out, const std::strin
               + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d.connection.requestTime).count()) + ")",
           count("--request-timeout", 1, 3600,
                 [&out](long n) { out.limits.connection.requestTime = std::chrono::seconds(n); }) },
+        { "--threads", "N", "threads that serve the connections (default: one per core, up to 4)",
+          count("--threads", 1, 64, [&out](long n) { out.limits.threads = static_cast<std::size_t>(n); }) },
         { "--help", "", "show this text",
           [&out](const std::string&, std::string&) {
               out.help = true;
