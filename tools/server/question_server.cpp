@@ -174,14 +174,20 @@ void QuestionServer::connectionClosed(const Connection* connection)
 void QuestionServer::sweep()
 {
     const auto now = std::chrono::steady_clock::now();
+    // Taken out under the lock and looked at after it: the last owner of a connection may be this list, and
+    // its end takes the lock again.
+    std::vector<std::shared_ptr<Connection>> open;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopping && m_connections.empty())
             return;
+        open.reserve(m_connections.size());
         for (const auto& [key, held] : m_connections)
             if (auto c = held.connection.lock())
-                c->closeIfLate(now);
+                open.push_back(std::move(c));
     }
+    for (const auto& c : open)
+        c->closeIfLate(now);
     m_sweepTimer.expires_after(kSweepPeriod);
     m_sweepTimer.async_wait([this](boost::system::error_code ec) {
         if (!ec)
