@@ -101,14 +101,22 @@ Response RequestHandler::answer(const Request& request) const
     }
     if (request.target.size() > kMaxTargetBytes)
         return refusal(414);
-    if (request.target.empty() || request.target.front() != '/')
+    std::string target = request.target;
+    // The absolute form, as a proxy sends it, names the same resource.
+    for (const char* scheme : { "http://", "https://" }) {
+        if (target.rfind(scheme, 0) == 0) {
+            const auto slash = target.find('/', std::char_traits<char>::length(scheme));
+            target = slash == std::string::npos ? "/" : target.substr(slash);
+        }
+    }
+    if (target.empty() || target.front() != '/')
         return refusal(400);
-    const auto question = request.target.find('?');
+    const auto question = target.find('?');
     std::string path;
-    if (!percentDecode(request.target.substr(0, question), path, false) || path.find('\0') != std::string::npos)
+    if (!percentDecode(target.substr(0, question), path, false) || path.find('\0') != std::string::npos)
         return refusal(400);
     if (path == kPath)
-        return answerBank(question == std::string::npos ? "" : request.target.substr(question + 1));
+        return answerBank(question == std::string::npos ? "" : target.substr(question + 1));
     return answerSite(path);
 }
 
