@@ -97,6 +97,26 @@ void Program::stop()
     m_pid = -1;
 }
 
+int runToEnd(const std::string& path, const std::vector<std::string>& args)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 long statusKiB(int pid, const std::string& field)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -221,7 +241,10 @@ Throughput measureThroughput(int port, const std::string& target, std::size_t th
                 if (a.complete && a.status == 200 && a.body.size() == expectedBodyBytes) {
                     ++mine;
                 } else {
-                    ++failed;
+                    // A keep-alive connection that the server ends after some requests (nginx: 1000) is not
+                    // a failure; a wrong or partial answer is.
+                    if (a.status != 0 || !pending.empty())
+                        ++failed;
                     close(fd);
                     fd = connectFrom("127.0.0.1", port);
                     pending.clear();

@@ -30,6 +30,9 @@ private:
     std::string m_seen;
 };
 
+// Runs a program to its end with its output dropped; its exit code, or -1.
+int runToEnd(const std::string& path, const std::vector<std::string>& args);
+
 // A field of /proc/PID/status in KiB (VmRSS, VmHWM), or -1.
 long statusKiB(int pid, const std::string& field);
 
