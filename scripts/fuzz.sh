@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the question download's libFuzzer target with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-fuzz/, and runs it for SECONDS (default 300). Crashing inputs are left in build-fuzz/findings/.
-# Usage: scripts/fuzz.sh [SECONDS] [libFuzzer options...]
+# Builds every libFuzzer target in tools/fuzz with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# (the fuzz preset, in build-fuzz/) and runs each for SECONDS (default 300), one after the other.
+# Target <name> starts from the seeds in tools/fuzz/corpus/<name>/ and uses tools/fuzz/<name>.dict and the
+# libFuzzer flags in tools/fuzz/<name>.options (one a line) where they exist. Its corpus grows in
+# build-fuzz/corpus/<name>/; crashing inputs are left in build-fuzz/findings/<name>/.
+# Usage: scripts/fuzz.sh [SECONDS] [libFuzzer options for every target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,17 +17,33 @@ fi
 
 seconds="${1:-300}"
 shift || true
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DNUMBROOK_FUZZ=ON -DNUMBROOK_SANITIZE=ON -DNUMBROOK_TESTS=OFF -DNUMBROOK_BENCHMARKS=OFF
-cmake --build build-fuzz -j "$(nproc)" --target question_download_fuzzer
+cmake --preset fuzz
+cmake --build --preset fuzz -j "${NUMBROOK_JOBS:-$(nproc)}"
 
-# The corpus grows in build-fuzz/corpus, from the seeds in tools/fuzz/corpus and the shipped questions.
-mkdir -p build-fuzz/corpus build-fuzz/findings
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Working copies go to memory where there is a RAM disk, so that accepted lists are cheap to write.
+# Working copies go to memory where there is a RAM disk, so that accepted inputs are cheap to write.
 [ -d /dev/shm ] && export TMPDIR=/dev/shm
-build-fuzz/question_download_fuzzer build-fuzz/corpus tools/fuzz/corpus \
-    -seed_inputs=resources/p1maths.json,tools/server/bank/1-M.json \
-    -dict=tools/fuzz/question.dict -max_len=65536 -max_total_time="$seconds" \
-    -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 "$@"
+
+status=0
+for source in tools/fuzz/*_fuzzer.cpp; do
+    target=$(basename "$source" .cpp)
+    name=${target%_fuzzer}
+    args=()
+    [ -f "tools/fuzz/$name.dict" ] && args+=("-dict=tools/fuzz/$name.dict")
+    if [ -f "tools/fuzz/$name.options" ]; then
+        while IFS= read -r line; do
+            [ -n "$line" ] && [ "${line:0:1}" != "#" ] && args+=("$line")
+        done <"tools/fuzz/$name.options"
+    fi
+    seeds=()
+    [ -d "tools/fuzz/corpus/$name" ] && seeds+=("tools/fuzz/corpus/$name")
+    mkdir -p "build-fuzz/corpus/$name" "build-fuzz/findings/$name"
+    echo "== $target for ${seconds}s"
+    if ! "build-fuzz/fuzzers/$target" "build-fuzz/corpus/$name" "${seeds[@]}" "${args[@]}" \
+        -max_total_time="$seconds" -artifact_prefix="build-fuzz/findings/$name/" -print_final_stats=1 "$@"; then
+        echo "$target found a failing input: see build-fuzz/findings/$name/" >&2
+        status=1
+    fi
+done
+exit $status

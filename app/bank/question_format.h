@@ -54,7 +54,9 @@ public:
     static std::vector<FormatProblem> check(const nlohmann::json& list, QuestionRules rules,
                                             std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-    // A choice as the quiz shows it: a text as it is, a number in plain decimal notation.
+    // A choice as the checks compare it: a text as it is, a number in its shortest plain decimal form that
+    // reads back. The quiz does not use it: it writes its choices itself (Quiz::fieldText), numbers in the
+    // JSON encoder's shortest form, so that 1e20 shows as "1e+20" there.
     static std::optional<std::string> choiceText(const nlohmann::json& choice);
 };
 

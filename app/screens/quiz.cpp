@@ -1,10 +1,10 @@
 // The quiz rules. Everything runs on the event thread, so the state needs no lock.
 #include "app/screens/quiz.h"
 
-#include "app/main.h"
-#include "engine/host/runtime.h"
+#include "engine/core/console.h"
+#include "engine/core/event_loop.h"
+#include "engine/core/random.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -17,13 +17,6 @@ using nlohmann::json;
 const char* const kChoiceFields[4] = { "choicea", "choiceb", "choicec", "choiced" };
 const char* const kChoiceLetters[4] = { "A:", "B:", "C:", "D:" };
 
-// A list the quiz can play: at least one record, and nothing in it that is not a record.
-bool isQuestionList(const std::optional<json>& value)
-{
-    return value && value->is_array() && !value->empty()
-           && std::all_of(value->begin(), value->end(), [](const json& r) { return r.is_object(); });
-}
-
 bool isAnswered(const json& record)
 {
     const auto mark = record.find("answered");
@@ -32,7 +25,10 @@ bool isAnswered(const json& record)
 
 } // namespace
 
-Quiz::Quiz(const QuizMode& mode, Main& main, QuizView& view) : m_mode(mode), m_main(main), m_view(view) {}
+Quiz::Quiz(const QuizMode& mode, QuizServices services, QuizView& view)
+    : m_mode(mode), m_services(std::move(services)), m_view(view)
+{
+}
 
 Quiz::~Quiz()
 {
@@ -40,20 +36,16 @@ Quiz::~Quiz()
     stopClock();
 }
 
-json Quiz::loadQuestions()
+QuestionList Quiz::takeQuestions()
 {
-    std::optional<json> list = m_main.store().load();
-    if (!isQuestionList(list)) {
-        // Seeding normally prevents this; the pupil still gets the questions that came with the app.
-        m_main.runtime().console().print("question file unusable, using the shipped questions");
-        list = m_main.store().loadShipped();
-    }
+    QuestionList list = m_services.questions ? m_services.questions() : QuestionList::array();
+    // Anything else leaves the quiz nothing to play, rather than records it cannot read.
     if (!isQuestionList(list))
-        return json::array();
+        return QuestionList::array();
     // Every quiz begins with nothing answered, whatever the file carries.
-    for (json& record : *list)
+    for (json& record : list)
         record.erase("answered");
-    return std::move(*list);
+    return list;
 }
 
 void Quiz::prepare()
@@ -65,7 +57,7 @@ void Quiz::prepare()
 void Quiz::fn_game()
 {
     stopClock();
-    m_questions = loadQuestions();
+    m_questions = takeQuestions();
     m_rightCount = 0;
     m_wrongCount = 0;
     m_queryNo = 0;
@@ -76,7 +68,8 @@ void Quiz::fn_game()
     }
     shuffleTable(m_questions);
     // A copy: a download may replace the shared list while this quiz goes on with its own.
-    m_main.myApp().math_query_list = m_questions;
+    if (m_services.onStart)
+        m_services.onStart(m_questions);
 
     if (m_questions.empty()) {
         // Not even the shipped questions could be read: there is nothing to play.
@@ -90,16 +83,16 @@ void Quiz::fn_game()
     logMove();
 
     if (m_mode.clock == QuizClock::Countdown)
-        m_clock = m_main.runtime().loop().every(kClockPeriod, m_mode.clockSeconds, [this] { onClockTick(); });
+        m_clock = m_services.loop.every(kClockPeriod, m_mode.clockSeconds, [this] { onClockTick(); });
 }
 
 bool Quiz::shuffleTable(json& table)
 {
     if (!table.is_array()) {
-        m_main.runtime().console().print("WARNING: shuffleTable() function expects a table");
+        m_services.console.print("WARNING: shuffleTable() function expects a table");
         return false;
     }
-    engine::Random& random = m_main.random();
+    engine::Random& random = m_services.random;
     // Positions from 1, as the draws are: j is drawn from 1 to i and may equal i.
     for (std::int64_t i = static_cast<std::int64_t>(table.size()); i >= 2; --i) {
         const std::int64_t j = random.between(1, i);
@@ -152,7 +145,7 @@ void Quiz::onNavigate(const std::string& id)
 
 void Quiz::onAnswerTap(const std::string& letter)
 {
-    engine::Console& console = m_main.runtime().console();
+    engine::Console& console = m_services.console;
     console.print("Object tapped: " + letter);
     if (m_stage != QuizStage::Running)
         return;
@@ -192,30 +185,28 @@ void Quiz::stopClock()
 {
     if (!m_clock)
         return;
-    m_main.runtime().loop().cancel(*m_clock);
+    m_services.loop.cancel(*m_clock);
     m_clock.reset();
 }
 
 bool Quiz::clockRunning() const
 {
-    return m_clock && m_main.runtime().loop().timers().isActive(*m_clock);
+    return m_clock && m_services.loop.timers().isActive(*m_clock);
 }
 
 void Quiz::end()
 {
     m_stage = QuizStage::Ended;
     stopClock();
-    const MyApp& myApp = m_main.myApp();
-    if (myApp.ShowAlert)
-        myApp.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
+    if (m_services.ShowAlert)
+        m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
 }
 
 void Quiz::logMove()
 {
-    m_main.runtime().console().print("query_no: " + std::to_string(m_queryNo) + ", ttl_count: "
-                                     + std::to_string(m_ttlCount) + ", right_count: "
-                                     + std::to_string(m_rightCount) + ", wrong_count: "
-                                     + std::to_string(m_wrongCount));
+    m_services.console.print("query_no: " + std::to_string(m_queryNo) + ", ttl_count: "
+                             + std::to_string(m_ttlCount) + ", right_count: " + std::to_string(m_rightCount)
+                             + ", wrong_count: " + std::to_string(m_wrongCount));
 }
 
 std::string Quiz::clockText(int seconds)

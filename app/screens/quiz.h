@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/screens/quiz_mode.h"
+#include "app/screens/quiz_services.h"
 #include "app/screens/quiz_view.h"
 #include "engine/core/timer_queue.h"
 
@@ -13,23 +14,22 @@
 
 namespace app {
 
-class Main;
-
 enum class QuizStage { NotStarted, Running, Ended };
 
 class Quiz {
 public:
     static constexpr engine::Milliseconds kClockPeriod = 1000;
 
-    // The view must outlive the quiz; a quiz screen keeps both for the whole run of the app.
-    Quiz(const QuizMode& mode, Main& main, QuizView& view);
+    // The view and the services' references must outlive the quiz; a quiz screen keeps both for the
+    // whole run of the app.
+    Quiz(const QuizMode& mode, QuizServices services, QuizView& view);
     ~Quiz();
     Quiz(const Quiz&) = delete;
     Quiz& operator=(const Quiz&) = delete;
 
     // The screen has been built anew and is still appearing: taps and presses do nothing until fn_game.
     void prepare();
-    // Starts a quiz: loads and shuffles the questions, resets the counts, shows question 1, starts the clock.
+    // Starts a quiz: takes and shuffles the source's list, resets the counts, shows question 1, starts the clock.
     void fn_game();
     // Shuffles a list in place (Fisher–Yates from the end); anything else is refused with a warning and false.
     bool shuffleTable(nlohmann::json& table);
@@ -54,22 +54,23 @@ public:
     // False once stopped, and once the countdown has run its course.
     bool clockRunning() const;
     // The quiz's own list, in shuffled order, with its answered marks.
-    const nlohmann::json& questions() const { return m_questions; }
+    const QuestionList& questions() const { return m_questions; }
 
     // The countdown label for a number of seconds: "%02d:%02d".
     static std::string clockText(int seconds);
-    // A choice or field as the screen shows it: texts as they are, numbers in plain decimal, nothing as "".
+    // A choice or field as the screen shows it: texts as they are, numbers as the JSON encoder writes them
+    // (3, 0.5), nothing as "".
     static std::string fieldText(const nlohmann::json& record, const char* field);
 
 private:
-    nlohmann::json loadQuestions();
+    QuestionList takeQuestions();
     void end();
     void logMove();
 
     const QuizMode& m_mode;
-    Main& m_main;
+    QuizServices m_services;
     QuizView& m_view;
-    nlohmann::json m_questions = nlohmann::json::array();
+    QuestionList m_questions = QuestionList::array();
     QuizStage m_stage { QuizStage::NotStarted };
     int m_queryNo { 0 };
     int m_ttlCount { 0 };

@@ -87,8 +87,8 @@ bool Storage::replaceFile(Directory dir, const std::string& name, const std::str
         std::remove(temp.c_str());
         return false;
     }
-    // Make the rename itself durable.
-    const int dirFd = ::open((dir == Directory::Resource ? m_resourceDir : m_documentsDir).c_str(), O_RDONLY | O_CLOEXEC);
+    // Make the rename itself durable; only the documents folder gets here.
+    const int dirFd = ::open(m_documentsDir.c_str(), O_RDONLY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

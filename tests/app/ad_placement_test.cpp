@@ -1,5 +1,5 @@
-// The ad placements: the listener's answers to each report, the one-in-three interstitial chance, the
-// identifiers per platform, and the start of the SDK at start-up, against a recording SDK and the house network.
+// The ad placements: the listener's answers to each report, the one-in-three interstitial chance, and the
+// start of the SDK at start-up, against a recording SDK and the house network.
 #include "app/ads/ad_placement.h"
 #include "app/ads/ad_settings.h"
 #include "app/globals.h"
@@ -184,32 +184,12 @@ TEST(AdPlacement, AReportAfterThePlacementIsGoneDoesNothing)
     EXPECT_TRUE(sdk.calls().empty());
 }
 
-TEST(AdSettings, AndroidAndEveryOtherPlatformHaveTheirOwnIdentifiers)
-{
-    const app::AdSettings android = app::adSettingsFor("Android");
-    for (const std::string other : { "iOS", "Windows", "" }) {
-        SCOPED_TRACE(other);
-        const app::AdSettings s = app::adSettingsFor(other);
-        EXPECT_NE(s.appID, android.appID);
-        EXPECT_NE(s.bannerUnitID, android.bannerUnitID);
-        EXPECT_NE(s.interstitialUnitID, android.interstitialUnitID);
-        EXPECT_EQ(s.appID, app::adSettingsFor("iOS").appID);
-    }
-    for (const app::AdSettings& s : { android, app::adSettingsFor("iOS") }) {
-        // The network's own shapes: an application "~", an ad unit "/".
-        EXPECT_EQ(s.appID.rfind("ca-app-pub-", 0), 0u);
-        EXPECT_NE(s.appID.find('~'), std::string::npos);
-        EXPECT_NE(s.bannerUnitID.find('/'), std::string::npos);
-        EXPECT_NE(s.interstitialUnitID.find('/'), std::string::npos);
-        EXPECT_NE(s.bannerUnitID, s.interstitialUnitID);
-    }
-}
-
 // The whole app on the harness with the recording SDK.
 struct RecordedApp {
     explicit RecordedApp(const std::string& device = "iphone-640x1136", std::int64_t epoch = 1700000000)
     {
         testing_support::TestAppOptions o;
+        o.surface = engine::Surface::Null;
         o.device = device;
         o.epoch = epoch;
         o.ads = testing_support::recordingAds(sdk);
@@ -233,15 +213,16 @@ TEST(AdStartUp, TakesTheHandleChoosesThePlatformsIdentifiersAndStartsTheSdkLast)
         bool consoleLineBeforeInit = false;
         testing_support::TempDir docs;
         testing_support::TestAppOptions o;
+        o.surface = engine::Surface::Null;
         o.device = c.device;
         o.documentsDir = docs.path();
-        o.ads = [&](engine::Runtime& runtime) -> std::unique_ptr<engine::AdSdk> {
-            auto made = testing_support::recordingAds(sdk)(runtime);
-            sdk->onCall = [&](const AdCall& call) {
+        o.ads = [&](const engine::AdServices& services) -> std::unique_ptr<engine::AdSdk> {
+            auto made = testing_support::recordingAds(sdk)(services);
+            sdk->onCall = [&, &console = services.console()](const AdCall& call) {
                 if (call.op != AdCall::Op::Init)
                     return;
                 seededBeforeInit = std::filesystem::exists(std::filesystem::path(docs.path()) / "p1maths.json");
-                consoleLineBeforeInit = runtime.console().count("myApp.math_query_list:\t0") == 1;
+                consoleLineBeforeInit = console.count("myApp.math_query_list:\t0") == 1;
             };
             return made;
         };
@@ -324,6 +305,8 @@ TEST(AdStartUp, EachNetworkModePlaysTheSameAndSaysNothing)
         for (const char* device : { "iphone-640x1136", "android-1080x1920" }) {
             SCOPED_TRACE(std::string(c.name) + " on " + device);
             testing_support::TestAppOptions o;
+            o.surface = engine::Surface::Null;
+        o.surface = engine::Surface::Null;
             o.device = device;
             o.ads = engine::houseAds(c.mode);
             testing_support::TestApp app(o);

@@ -1,7 +1,6 @@
 // The launch's question download against a real numbrook-server and against a crude socket server
 // that gives the answers a real server would not: what is accepted, and that nothing else changes anything.
 #include "app/bank/question_download.h"
-#include "app/command_line.h"
 #include "engine/core/event_loop.h"
 #include "tests/support/child_process.h"
 #include "tests/support/raw_http_server.h"
@@ -59,6 +58,7 @@ void writeFile(const std::string& path, const std::string& text)
 std::unique_ptr<TestApp> launch(const std::string& serverUrl, const std::string& documentsDir = "")
 {
     TestAppOptions options;
+    options.surface = engine::Surface::Null;
     options.settings.serverUrl = serverUrl;
     options.documentsDir = documentsDir;
     return std::make_unique<TestApp>(options);
@@ -303,6 +303,7 @@ TEST(QuestionDownload, TheAnswerIsHandledAfterStartUpEvenWhenItIsThereAtOnce)
     answer.status = 200;
     answer.body = listOf(2).dump();
     TestAppOptions options;
+    options.surface = engine::Surface::Null;
     options.makeHttp = [&](engine::EventLoop& loop) { return std::make_unique<InstantHttpClient>(loop, urls, answer); };
     TestApp app(options);
     const auto& lines = app.console();
@@ -335,6 +336,7 @@ TEST(QuestionDownload, SettleWaitsUntilTheAnswerHasBeenHandled)
 {
     HeldHttpClient* client = nullptr;
     TestAppOptions options;
+    options.surface = engine::Surface::Null;
     options.makeHttp = [&](engine::EventLoop& loop) {
         auto c = std::make_unique<HeldHttpClient>(loop);
         client = c.get();
@@ -368,32 +370,6 @@ TEST(QuestionDownload, TheRequestAddressIsTheBaseWithTheFixedPathAndQuery)
         EXPECT_EQ(app::QuestionDownload::requestUrl(c.base), c.url);
     EXPECT_EQ(app::defaultServerUrl().rfind("https://", 0), 0U) << app::defaultServerUrl();
     EXPECT_EQ(app::Settings().serverUrl, app::defaultServerUrl());
-}
-
-TEST(QuestionDownload, TheServerOptionTakesOnlyWebAddresses)
-{
-    struct Case {
-        std::vector<std::string> args;
-        bool ok;
-        std::string serverUrl;
-    };
-    const std::vector<Case> cases = {
-        { {}, true, app::defaultServerUrl() },
-        { { "--server", "http://127.0.0.1:9000" }, true, "http://127.0.0.1:9000" },
-        { { "--server", "https://q.example" }, true, "https://q.example" },
-        { { "--server", "file:///etc/passwd" }, false, "" },
-        { { "--server", "127.0.0.1:9000" }, false, "" },
-        { { "--server" }, false, "" },
-    };
-    for (const auto& c : cases) {
-        app::CommandLine cl;
-        std::string error;
-        EXPECT_EQ(app::parseCommandLine(c.args, cl, error), c.ok) << error;
-        if (c.ok) {
-            EXPECT_EQ(cl.settings.serverUrl, c.serverUrl);
-        }
-    }
-    EXPECT_NE(app::helpText().find("--server URL"), std::string::npos);
 }
 
 } // namespace

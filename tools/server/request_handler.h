@@ -2,6 +2,7 @@
 // site (when there is one) everywhere else. No sockets here, so it can be tested and fuzzed on its own.
 #pragma once
 
+#include "app/bank/question_request.h"
 #include "tools/server/question_bank.h"
 #include "tools/server/static_site.h"
 
@@ -34,7 +35,7 @@ struct Response {
 
 class RequestHandler {
 public:
-    static constexpr const char* kPath = "/quizdepot/php/getcourses.php";
+    static constexpr const char* kPath = app::kQuestionPath;
     // Longer targets get 414, as a header block over the connection's limit gets 431.
     static constexpr std::size_t kMaxTargetBytes = 8192;
 
