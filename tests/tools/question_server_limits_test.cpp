@@ -201,3 +201,35 @@ TEST(QuestionServerLimits, EndsARequestThatOutlivesItsDeadline)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QuestionServerLimits, RefusesUnusableLimitsNamingTheOption)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        { { "--max-connections", "0" }, "--max-connections takes a whole number from 1 to 1000000" },
+        { { "--max-connections", "-5" }, "--max-connections takes a whole number from 1 to 1000000" },
+        { { "--max-per-address", "many" }, "--max-per-address takes a whole number from 1 to 1000000" },
+        { { "--request-timeout", "3601" }, "--request-timeout takes a whole number from 1 to 3600" },
+        { { "--threads", "65" }, "--threads takes a whole number from 1 to 64" },
+        { { "--threads" }, "--threads needs a value" },
+        { { "--web" }, "--web needs a value" },
+        { { "--listen", "127.0.0.1:0", "--nonsense" }, "unknown option '--nonsense' (see --help)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const auto result = runProgram(NUMBROOK_SERVER_BINARY, c.args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, "numbrook-server: " + c.message + "\n");
+    }
+    const auto help = runProgram(NUMBROOK_SERVER_BINARY, { "--help" });
+    for (const char* option : { "--bank DIR", "--listen HOST:PORT", "--web DIR", "--export DIR", "--max-connections N",
+                                "--max-per-address N", "--request-timeout S", "--threads N", "--help" })
+        EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+}
+
+} // namespace
