@@ -208,6 +208,12 @@ TEST(StaticSite, TheExportTakesTheSiteAlongButNothingOutsideIt)
     }
     EXPECT_FALSE(fs::exists(exported / "leak.txt"));
     EXPECT_FALSE(fs::exists(exported / "dangling"));
+
+    const auto inside = runProgram(NUMBROOK_SERVER_BINARY,
+                                   { "--bank", kBankDir, "--web", fixture.root(), "--export", fixture.root() + "/public" });
+    EXPECT_EQ(inside.exitCode, 1);
+    EXPECT_NE(inside.err.find("must lie outside the site"), std::string::npos) << inside.err;
+    EXPECT_FALSE(fs::exists(fixture.root() + "/public/index.html"));
 }
 
 } // namespace

@@ -129,6 +129,12 @@ bool StaticSite::exportTo(const std::string& dir, std::vector<std::string>& writ
 {
     const std::string root = m_root.empty() ? "/" : m_root;
     std::error_code ec;
+    // An export inside the site would be taken into the next export, and so on.
+    const std::string target = fs::weakly_canonical(fs::absolute(dir), ec).string();
+    if (ec || isInside(target, m_root)) {
+        error = dir + ": the export folder must lie outside the site " + root;
+        return false;
+    }
     std::vector<std::string> relatives;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
