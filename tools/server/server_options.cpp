@@ -120,7 +120,7 @@ std::string serverUsage(const std::string& defaultBankDir)
            "Serves GET /quizdepot/php/getcourses.php?grade=G&subject=S from a bank folder holding one question\n"
            "file per grade and subject, named <grade>-<subject>.json. Every file is checked before anything is served.\n"
            "\n"
-           + engine::optionHelp(optionTable(scratch, defaultBankDir), 22)
+           + engine::optionHelp(optionTable(scratch, defaultBankDir), 24)
            + "\n"
              "Each connection has a deadline for its whole request, 16 KB for its headers (beyond them: 431) and a\n"
              "small fixed share of memory, so slow or greedy clients cannot starve the rest. Beyond one machine, serve\n"
