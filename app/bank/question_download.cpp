@@ -54,13 +54,16 @@ void QuestionDownload::handle(const engine::HttpResponse& response)
     case engine::HttpOutcome::Answered:
         break;
     }
+    // Redirects are not followed, and what comes with one is seldom more than a pointer to the new place.
+    const bool redirect = response.status >= 300 && response.status < 400;
+    const std::string notFollowed = "the answer is a redirect (" + std::to_string(response.status) + ") that is not followed";
     if (response.body.empty()) {
-        refuse("the answer has no body");
+        refuse(redirect ? notFollowed : "the answer has no body");
         return;
     }
     DecodedText decoded = QuestionFormat::decode(response.body);
     if (decoded.problem) {
-        refuse(decoded.problem->describe());
+        refuse(redirect ? notFollowed : decoded.problem->describe());
         return;
     }
     const auto problems = QuestionFormat::check(decoded.value, QuestionRules::App, 1);
