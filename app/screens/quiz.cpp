@@ -1,6 +1,8 @@
 // The quiz rules. Everything runs on the event thread, so the state needs no lock.
 #include "app/screens/quiz.h"
 
+#include "app/audio/speech_form.h"
+#include "app/screens/question_fit.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
 #include "engine/core/random.h"
@@ -72,7 +74,7 @@ void Quiz::fn_game()
         m_services.onStart(m_questions);
 
     if (m_questions.empty()) {
-        // Not even the shipped questions could be read: there is nothing to play.
+        // Not even the shipped questions could be read: there is nothing to play, and no score to give.
         end();
         return;
     }
@@ -110,6 +112,7 @@ void Quiz::showQuestion(int i)
     texts.question = fieldText(record, "question_en");
     for (std::size_t c = 0; c < 4; ++c)
         texts.choices[c] = kChoiceLetters[c] + fieldText(record, kChoiceFields[c]);
+    texts.spoken = SpeechForm::ofRecord(record);
     m_view.showQuestion(texts);
 }
 
@@ -198,7 +201,11 @@ void Quiz::end()
 {
     m_stage = QuizStage::Ended;
     stopClock();
-    if (m_services.ShowAlert)
+    if (!m_services.ShowAlert)
+        return;
+    if (m_questions.empty())
+        m_services.ShowAlert(kNoQuestionsMessage);
+    else
         m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
 }
 
@@ -218,15 +225,7 @@ std::string Quiz::clockText(int seconds)
 
 std::string Quiz::fieldText(const json& record, const char* field)
 {
-    if (!record.is_object())
-        return {};
-    const auto value = record.find(field);
-    if (value == record.end() || value->is_null())
-        return {};
-    if (value->is_string())
-        return value->get<std::string>();
-    // Numbers print as the file wrote them: 3 as "3", 0.5 as "0.5".
-    return value->dump();
+    return app::fieldText(record, field);
 }
 
 } // namespace app

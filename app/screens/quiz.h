@@ -56,6 +56,9 @@ public:
     // The quiz's own list, in shuffled order, with its answered marks.
     const QuestionList& questions() const { return m_questions; }
 
+    // What a quiz says instead of a score when not one question could be read.
+    static constexpr const char* kNoQuestionsMessage = "No questions to show yet.";
+
     // The countdown label for a number of seconds: "%02d:%02d".
     static std::string clockText(int seconds);
     // A choice or field as the screen shows it: texts as they are, numbers as the JSON encoder writes them

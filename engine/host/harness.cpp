@@ -22,6 +22,7 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
     setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
     setup.network = options.network;
+    setup.audio = RecordingAudio::factory(&m_audio);
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();
@@ -37,6 +38,13 @@ Harness::~Harness()
 void Harness::advance(Milliseconds ms)
 {
     m_runtime->loop().advance(m_clock, ms);
+    m_runtime->afterPass();
+}
+
+void Harness::key(Key key, bool shift)
+{
+    m_runtime->handleKey({ key, KeyPhase::Pressed, shift });
+    m_runtime->handleKey({ key, KeyPhase::Released, shift });
 }
 
 void Harness::pointer(TouchPhase phase, double x, double y)
@@ -120,6 +128,13 @@ std::vector<nlohmann::json> Harness::dump() const
         j["height"] = b.height;
         j["alpha"] = alpha;
         j["layer"] = layerName(layer);
+        if (o.kind() == Kind::Text) {
+            const auto& text = static_cast<const Text&>(o);
+            const Size ink = text.inkSize();
+            j["size"] = text.drawnSize();
+            j["inkWidth"] = ink.width;
+            j["inkHeight"] = ink.height;
+        }
         if (!o.id().empty())
             j["id"] = o.id();
         out.push_back(std::move(j));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/backends/backend_factory.h"
+#include "engine/audio/recording_audio.h"
 #include "engine/host/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/console.h"
@@ -47,6 +48,8 @@ public:
     Console& console() { return m_console; }
     ManualClock& clock() { return m_clock; }
     AppInstance* app() { return m_app.get(); }
+    // Nothing is played headless; what the app asked to be spoken and played is kept here.
+    RecordingAudio& audio() { return *m_audio; }
 
     // Moves the manual clock on, firing every timer at its moment.
     void advance(Milliseconds ms);
@@ -55,6 +58,8 @@ public:
     void move(double x, double y);
     void up(double x, double y);
     void tap(double x, double y);
+    // Presses and releases a key.
+    void key(Key key, bool shift = false);
     // Taps the centre of the topmost shown text showing exactly `text`; false when there is none.
     bool tapText(const std::string& text);
     // Taps the centre of the topmost shown image of that resource file; false when there is none.
@@ -64,7 +69,9 @@ public:
     // The topmost shown object with that id.
     std::optional<Bounds> findId(const std::string& id) const;
     bool showsText(const std::string& text) const { return findText(text).has_value(); }
-    // Every shown object: kind, text or image, x, y (top left), width, height, alpha, layer and id.
+    // Every shown object: kind, text or image, x, y (top left), width, height, alpha, layer and id; a text
+    // adds the size it is drawn at and the extent of its lines (inkWidth, inkHeight), which a box that is
+    // too small for it shows larger than its width and height.
     std::vector<nlohmann::json> dump() const;
     // Draws a frame and saves the device screen; false on the null surface, which has no pixels.
     bool shot(const std::string& path);
@@ -79,6 +86,7 @@ private:
     ManualClock m_clock;
     Console m_console;
     std::unique_ptr<Backend> m_backend;
+    RecordingAudio* m_audio { nullptr };  // Owned by the runtime.
     std::unique_ptr<Runtime> m_runtime;
     std::unique_ptr<AppInstance> m_app;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ads/ad_sdk.h"
+#include "engine/audio/audio.h"
 #include "engine/backends/backend.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
@@ -13,6 +14,7 @@
 #include "engine/display/stage.h"
 #include "engine/display/tweens.h"
 #include "engine/input/input_router.h"
+#include "engine/input/key_focus.h"
 #include "engine/net/http_client.h"
 #include "engine/storage/storage.h"
 
@@ -32,7 +34,7 @@ struct AppDefinition;
 enum class NetworkStart { AtOnce, AfterFirstFrame };
 
 // Everything a host decides about a launch. The runtime makes nothing it is not given: the host picks the
-// ad network and the HTTP client, so that each platform can give its own.
+// ad network, the HTTP client and the audio, so that each platform can give its own.
 struct RuntimeSetup {
     DeviceProfile device;
     Size content;  // The content area the app's display configuration chose for the device.
@@ -41,6 +43,7 @@ struct RuntimeSetup {
     AdSdkFactory ads;
     HttpClientFactory http;
     NetworkStart network { NetworkStart::AtOnce };
+    AudioFactory audio;
 };
 
 // A setup for the app on that device: the device as the app names itself on it, and the content area
@@ -49,7 +52,7 @@ RuntimeSetup setupFor(const AppDefinition& app, DeviceProfile device);
 
 class Runtime {
 public:
-    // Throws std::invalid_argument when the setup lacks the ad network or the HTTP client.
+    // Throws std::invalid_argument when the setup lacks the ad network, the HTTP client or the audio.
     Runtime(Backend& backend, Clock& clock, Console& console, const RuntimeSetup& setup);
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -68,16 +71,22 @@ public:
     const Display& display() const { return *m_display; }
     Tweens& tweens() { return m_tweens; }
     InputRouter& input() { return m_input; }
+    KeyFocus& keys() { return m_keys; }
     ScreenManager& screens() { return *m_screens; }
     GuiToolkit& gui() { return *m_gui; }
     AdSdk& ads() { return *m_ads; }
     HttpClient& http() { return *m_http; }
+    Audio& audio() { return *m_audio; }
 
     // Shows or hides the stand-in of the device's status bar.
     void setStatusBar(StatusBar state);
 
     // Takes one pointer event in content units.
     void handlePointer(const PointerEvent& event);
+    // Takes one key event.
+    void handleKey(const KeyEvent& event);
+    // After a pass of the loop: what follows the stage's changes (the focus ring).
+    void afterPass();
     // Drains the backend's input, runs one loop pass and draws when something changed.
     void runOnce();
     // Draws a frame now, whether or not anything changed.
@@ -104,7 +113,10 @@ private:
     std::unique_ptr<Display> m_display;
     Tweens m_tweens;
     InputRouter m_input;
+    KeyFocus m_keys;
     GroupPtr m_statusBar;
+    // Before the screens, so that it outlives them: a screen may silence speech as it goes.
+    std::unique_ptr<Audio> m_audio;
     std::unique_ptr<ScreenManager> m_screens;
     std::unique_ptr<GuiToolkit> m_gui;
     std::unique_ptr<AdSdk> m_ads;

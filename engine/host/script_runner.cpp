@@ -141,6 +141,22 @@ After wait(Line& line)
     return After::Next;
 }
 
+After key(Line& line)
+{
+    std::string name;
+    if (!(line.words >> name))
+        throw BadLine { "expects a key: Tab, Left, Right, Up, Down, Return, space or Escape" };
+    noMore(line.words);
+    // "Shift+Tab" goes back.
+    const std::string shiftPrefix = "Shift+";
+    const bool shift = name.compare(0, shiftPrefix.size(), shiftPrefix) == 0;
+    const auto which = keyNamed(shift ? name.substr(shiftPrefix.size()) : name);
+    if (!which)
+        throw BadLine { "knows no key '" + name + "'" };
+    line.harness.key(*which, shift);
+    return After::Next;
+}
+
 After tapText(Line& line)
 {
     const std::string text = quoted(line.words);
@@ -212,6 +228,14 @@ After expectConsole(Line& line)
     return After::Next;
 }
 
+After expectSpeech(Line& line)
+{
+    const std::string text = quoted(line.words);
+    if (!line.harness.audio().hasSpoken(text))
+        throw Unmet { "nothing spoken contains " + json(text) };
+    return After::Next;
+}
+
 bool textShows(Line& line, const std::string& text) { return line.harness.showsText(text); }
 bool imageShows(Line& line, const std::string& file) { return line.harness.findImage(file).has_value(); }
 bool idShows(Line& line, const std::string& id) { return line.harness.findId(id).has_value(); }
@@ -238,6 +262,7 @@ const std::map<std::string, Command>& commands()
         { "down", [](Line& l) { return pointer(l, &Harness::down); } },
         { "move", [](Line& l) { return pointer(l, &Harness::move); } },
         { "up", [](Line& l) { return pointer(l, &Harness::up); } },
+        { "key", key },
         { "tap-text", tapText },
         { "tap-image", tapImage },
         { "shot", shot },
@@ -252,6 +277,7 @@ const std::map<std::string, Command>& commands()
         { "expect-no-id", expectation<std::string>(false, readId, idShows, sayId) },
         { "expect-console-count", expectConsoleCount },
         { "expect-console", expectConsole },
+        { "expect-speech", expectSpeech },
     };
     return table;
 }

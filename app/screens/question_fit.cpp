@@ -1,0 +1,104 @@
+// Styles of the question's texts and the check of what would need shrinking.
+#include "app/screens/question_fit.h"
+
+namespace app {
+
+namespace {
+
+const char* const kChoiceFields[4] = { "choicea", "choiceb", "choicec", "choiced" };
+const char* const kChoiceLetters[4] = { "A:", "B:", "C:", "D:" };
+
+} // namespace
+
+engine::TextStyle questionStyle(const std::string& font)
+{
+    engine::TextStyle style;
+    style.font = font;
+    style.size = kQuestionTextSize;
+    style.color = engine::Color::rgb(0, 0, 0);
+    style.box = kQuestionBox;
+    style.minSize = kSmallestTextSize;
+    return style;
+}
+
+engine::TextStyle choiceStyle(const std::string& font, double size)
+{
+    engine::TextStyle style;
+    style.font = font;
+    style.size = size;
+    style.color = engine::Color::rgb(0, 0, 0);
+    style.box = kChoiceBox;
+    style.minSize = kSmallestTextSize;
+    return style;
+}
+
+bool linesReach(const engine::TextLayout& layout, engine::Point centre, const engine::Bounds& area)
+{
+    const double ppu = layout.pixelsPerUnit;
+    const double lineHeight = layout.lineSkip / ppu;
+    const double top = centre.y - layout.height / ppu / 2;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const double width = layout.lines[i].width / ppu;
+        const engine::Bounds line { centre.x - width / 2, top + static_cast<double>(i) * lineHeight, width, lineHeight };
+        if (line.x < area.x + area.width && area.x < line.x + line.width && line.y < area.y + area.height
+            && area.y < line.y + line.height)
+            return true;
+    }
+    return false;
+}
+
+engine::TextStyle questionStyleFor(const engine::TextShaper& shaper, const std::string& text, const std::string& font)
+{
+    const engine::TextStyle style = questionStyle(font);
+    const engine::Bounds speaker { kSpeakerOffset.x - kSpeakerSize / 2, kSpeakerOffset.y - kSpeakerSize / 2,
+                                   kSpeakerSize, kSpeakerSize };
+    const engine::FittedLayout inBox = shaper.fit(text, style);
+    if (!linesReach(inBox.layout, { 0, 0 }, speaker))
+        return style;
+    for (double size = inBox.size - engine::kFitStep; size >= style.minSize; size -= engine::kFitStep) {
+        engine::TextStyle smaller = style;
+        smaller.size = size;
+        if (!linesReach(shaper.fit(text, smaller).layout, { 0, 0 }, speaker))
+            return smaller;
+    }
+    // Too long to clear the speaker at any size: wrapped narrower, so that no line reaches its column, as long
+    // as the whole question still fits; a question that fits nowhere keeps the full width, where less is cut.
+    engine::TextStyle narrow = style;
+    narrow.box->width = 2 * (speaker.x - kSpeakerGap);
+    if (shaper.fit(text, narrow).fits)
+        return narrow;
+    return style;
+}
+
+std::string fieldText(const nlohmann::json& record, const char* field)
+{
+    if (!record.is_object())
+        return {};
+    const auto value = record.find(field);
+    if (value == record.end() || value->is_null())
+        return {};
+    if (value->is_string())
+        return value->get<std::string>();
+    // Numbers print as the file wrote them: 3 as "3", 0.5 as "0.5".
+    return value->dump();
+}
+
+std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const nlohmann::json& record,
+                                  const std::string& font, double choiceSize)
+{
+    std::vector<Overflow> found;
+    // `size` is the text's own size, which the style may already be below.
+    auto check = [&](const char* field, const std::string& text, const engine::TextStyle& style, double size) {
+        const engine::FittedLayout fitted = shaper.fit(text, style);
+        if (fitted.size < size || !fitted.fits)
+            found.push_back({ field, text, fitted.size, fitted.fits });
+    };
+    const std::string question = fieldText(record, "question_en");
+    check("question_en", question, questionStyleFor(shaper, question, font), kQuestionTextSize);
+    for (std::size_t c = 0; c < 4; ++c)
+        check(kChoiceFields[c], kChoiceLetters[c] + fieldText(record, kChoiceFields[c]), choiceStyle(font, choiceSize),
+              choiceSize);
+    return found;
+}
+
+} // namespace app
