@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace app {
+namespace server {
 
 namespace fs = std::filesystem;
 
@@ -74,12 +74,12 @@ std::optional<QuestionBank> QuestionBank::load(const std::string& dir, std::vect
             errors.push_back(name + ": cannot be read");
             continue;
         }
-        const DecodedText decoded = QuestionFormat::decode(e.text);
+        const app::DecodedText decoded = app::QuestionFormat::decode(e.text);
         if (decoded.problem) {
             errors.push_back(name + ": " + decoded.problem->describe());
             continue;
         }
-        const auto problems = QuestionFormat::check(decoded.value, QuestionRules::App, kProblemsPerFile);
+        const auto problems = app::QuestionFormat::check(decoded.value, app::QuestionRules::App, kProblemsPerFile);
         for (const auto& p : problems)
             errors.push_back(name + ": " + p.describe());
         if (!problems.empty())
@@ -103,7 +103,7 @@ const QuestionBank::Entry* QuestionBank::find(const std::string& grade, const st
 std::string QuestionBank::exportPath(const std::string& grade, const std::string& subject)
 {
     // The request path without its leading slash, as a folder.
-    return std::string(kQuestionPath + 1) + "/grade=" + grade + "&subject=" + subject + ".json";
+    return std::string(app::kQuestionPath + 1) + "/grade=" + grade + "&subject=" + subject + ".json";
 }
 
 bool QuestionBank::exportTo(const std::string& dir, std::vector<std::string>& written, std::string& error) const
@@ -128,4 +128,4 @@ bool QuestionBank::exportTo(const std::string& dir, std::vector<std::string>& wr
     return true;
 }
 
-} // namespace app
+} // namespace server
