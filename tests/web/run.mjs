@@ -228,6 +228,28 @@ test('turned to landscape, the canvas is refitted into the window and touches st
   }
 });
 
+test('a second finger resting on the page leaves the first finger\'s touch as it is', async () => {
+  const phone = await Phone.open(browser, kDevices.iPhone);
+  try {
+    await phone.goto(`${site.url}/?ads=off&server=${encodeURIComponent(kDeadServer)}`);
+    const button = await phone.waitFor((o) => image('button/btn_exec.png')(o) && o.alpha === 1, 'the menu');
+    const on = await phone.page.evaluate(([x, y]) => window.numbrook.toPage(x, y),
+      [button.x + button.width / 2, button.y + button.height / 2]);
+    const beside = await phone.page.evaluate(() => window.numbrook.toPage(160, 60));
+    const cdp = await phone.context.newCDPSession(phone.page);
+    const finger = (id, p) => ({ x: p.x, y: p.y, id });
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await touch('touchStart', [finger(1, on)]);
+    await touch('touchStart', [finger(1, on), finger(2, beside)]);
+    await phone.page.waitForTimeout(100);
+    // Both lift together: the first finger's release on the button is still its tap.
+    await touch('touchEnd', []);
+    await phone.waitFor(id('query_text'), 'the exercise');
+  } finally {
+    await phone.close();
+  }
+});
+
 async function main() {
   const serverBinary = process.argv[3];
   if (serverBinary && servesSites(serverBinary)) {
