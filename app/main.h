@@ -11,6 +11,7 @@
 #include "engine/host/app.h"
 #include "engine/core/random.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ std::string defaultServerUrl();
 // What a build or the command line decides about a launch.
 struct Settings {
     std::string serverUrl = defaultServerUrl();
+    // The largest question file a launch reads. Benchmarks raise it to measure lists beyond what a
+    // download can bring.
+    std::size_t questionFileBytes = QuestionFormat::kMaxFileBytes;
 };
 
 class Main final : public engine::AppInstance {

@@ -77,6 +77,9 @@ int runChild(const std::string& what, const std::string& documents)
     }
     app::Settings settings;
     settings.serverUrl = "http://127.0.0.1:1";
+    // The app reads at most what a download can bring (8 MiB, some 80,000 such records); the larger lists
+    // are measured all the same, to see how the cost grows.
+    settings.questionFileBytes = std::size_t(1) << 30;
     engine::HarnessOptions options { *engine::findDeviceProfile("iphone-640x1136"), NUMBROOK_RESOURCE_DIR,
                                      documents, 1700000000, engine::Echo::Off, {}, {} };
     options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };

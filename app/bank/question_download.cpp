@@ -57,21 +57,17 @@ void QuestionDownload::handle(const engine::HttpResponse& response)
         refuse("the answer has no body");
         return;
     }
-    DecodedText decoded = QuestionFormat::decode(response.body);
-    if (decoded.problem) {
-        refuse(decoded.problem->describe());
+    DecodedList decoded = QuestionFormat::decode(response.body, QuestionRules::App, 1);
+    if (!decoded.list) {
+        refuse(decoded.problems.empty() ? "not a question list" : decoded.problems.front().describe());
         return;
     }
-    const auto problems = QuestionFormat::check(decoded.value, QuestionRules::App, 1);
-    if (!problems.empty()) {
-        refuse(problems.front().describe());
-        return;
-    }
-    m_myApp.math_query_list = std::move(decoded.value);
+    m_myApp.math_query_list = std::move(decoded.list);
+    // The body as it came: it is the JSON of the accepted list, with every field the app does not read.
     // A working copy that cannot be written keeps its old content; the list in memory is new all the same.
-    if (!m_store.rewrite(m_myApp.math_query_list))
+    if (!m_store.rewrite(response.body))
         m_runtime.console().diagnostic("question download: the working copy could not be rewritten");
-    m_runtime.console().print("Total Question:\t" + std::to_string(m_myApp.math_query_list.size()));
+    m_runtime.console().print("Total Question:\t" + std::to_string(m_myApp.math_query_list->size()));
 }
 
 } // namespace app

@@ -103,10 +103,12 @@ TEST_F(QuizScreenTest, TheAnswerLineIsRedAndTheButtonLabelsUseThePlatformsBoldFo
         launch(device);
         t->tapImage("button/btn_exec.png");
         t->advance(500ms);
-        const auto& question = t->main().myApp().math_query_list[0];
-        const std::string wrong = question["answer"] == "D" ? "images/box_a.png" : "images/box_d.png";
+        auto* screen = dynamic_cast<QuizScreen*>(t->runtime().screens().find("scr_exer"));
+        ASSERT_NE(screen, nullptr);
+        const std::string answer(screen->quiz().question(0).answer());
+        const std::string wrong = answer == "D" ? "images/box_a.png" : "images/box_d.png";
         t->tapImage(wrong);
-        const engine::Text* line = text("Answer：" + question["answer"].get<std::string>());
+        const engine::Text* line = text("Answer：" + answer);
         ASSERT_NE(line, nullptr) << device;
         EXPECT_EQ(line->style().color, engine::Color::rgb(220, 30, 30)) << device;
         EXPECT_EQ(line->style().font, t->main().myApp().font);

@@ -72,6 +72,34 @@ json makeRecords(int count)
     return list;
 }
 
+// A record's texts and its mark, in one line for comparisons.
+std::string recordLine(const app::QuestionRecord& r, bool answered)
+{
+    std::string line(r.question());
+    line += "|" + std::string(r.answer());
+    for (std::size_t c = 0; c < 4; ++c)
+        line += "|" + std::string(r.choice(c));
+    return line + (answered ? "|answered" : "|-");
+}
+
+// The quiz's questions in its order, with their marks.
+std::vector<std::string> shown(const Quiz& quiz)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < quiz.questionCount(); ++i)
+        lines.push_back(recordLine(quiz.question(i), quiz.isAnswered(i)));
+    return lines;
+}
+
+// A list's records in file order, none answered.
+std::vector<std::string> lines(const app::QuestionList& list)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.push_back(recordLine(list[i], false));
+    return out;
+}
+
 void writeWorkingCopy(const std::string& documentsDir, const std::string& text)
 {
     std::ofstream(std::filesystem::path(documentsDir) / "p1maths.json", std::ios::binary) << text;
@@ -88,7 +116,7 @@ struct QuizRig {
     }
 
     // The answer of the question on screen, and a letter that is not it.
-    std::string answer() const { return quiz->questions()[quiz->queryNo() - 1]["answer"].get<std::string>(); }
+    std::string answer() const { return std::string(quiz->question(static_cast<std::size_t>(quiz->queryNo() - 1)).answer()); }
     std::string wrongLetter() const { return answer() == "A" ? "B" : "A"; }
     int consoleCount(const std::string& line) { return app.runtime().console().count(line); }
 
@@ -189,7 +217,7 @@ TEST(Quiz, AnswersAreScoredOnceWithMarksCountersAndTheCorrectAnswerLine)
     EXPECT_EQ(rig.view.mark, QuizMark::Tick);
     EXPECT_EQ(rig.view.right, "1");
     EXPECT_EQ(rig.view.wrong, "0");
-    EXPECT_EQ(rig.quiz->questions()[0]["answered"], 1);
+    EXPECT_TRUE(rig.quiz->isAnswered(0));
     rig.quiz->onAnswerTap(rig.wrongLetter());
     EXPECT_EQ(rig.consoleCount("question answered!"), 1);
     EXPECT_EQ(rig.view.mark, QuizMark::Tick);
@@ -331,13 +359,14 @@ TEST(Quiz, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuestions)
         rig.quiz->fn_game();
 
         const auto shipped = rig.app.main().store().loadShipped();
-        ASSERT_TRUE(shipped && shipped->is_array());
-        ASSERT_EQ(rig.quiz->questions().size(), shipped->size());
-        EXPECT_TRUE(std::is_permutation(rig.quiz->questions().begin(), rig.quiz->questions().end(),
-                                        shipped->begin()));
+        ASSERT_TRUE(shipped && !shipped->empty());
+        ASSERT_EQ(rig.quiz->questionCount(), shipped->size());
+        const auto order = shown(*rig.quiz);
+        const auto records = lines(*shipped);
+        EXPECT_TRUE(std::is_permutation(order.begin(), order.end(), records.begin()));
         EXPECT_EQ(rig.quiz->stage(), QuizStage::Running);
         EXPECT_FALSE(rig.view.question().empty());
-        EXPECT_EQ(rig.app.main().myApp().math_query_list, rig.quiz->questions());
+        EXPECT_EQ(rig.app.main().myApp().math_query_list, rig.quiz->list());
     }
 }
 
@@ -360,17 +389,17 @@ TEST(Quiz, TheRunningQuizKeepsItsListAndMarksStayInMemory)
 {
     QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
     rig.quiz->fn_game();
-    EXPECT_EQ(rig.app.main().myApp().math_query_list, rig.quiz->questions());
+    EXPECT_EQ(rig.app.main().myApp().math_query_list, rig.quiz->list());
     rig.quiz->onAnswerTap(rig.answer());
-    const json before = rig.quiz->questions();
+    const std::vector<std::string> before = shown(*rig.quiz);
 
     // A download lands during the quiz.
     const json downloaded = makeRecords(30);
-    ASSERT_TRUE(rig.app.main().store().rewrite(downloaded));
-    rig.app.main().myApp().math_query_list = downloaded;
+    ASSERT_TRUE(rig.app.main().store().rewrite(downloaded.dump()));
+    rig.app.main().myApp().math_query_list = std::make_shared<const app::QuestionList>(testing_support::compact(downloaded));
     rig.quiz->onNavigate("N");
     rig.quiz->onNavigate("P");
-    EXPECT_EQ(rig.quiz->questions(), before);
+    EXPECT_EQ(shown(*rig.quiz), before);
     rig.quiz->onAnswerTap(rig.answer());
     EXPECT_EQ(rig.consoleCount("question answered!"), 1);
 
@@ -378,7 +407,7 @@ TEST(Quiz, TheRunningQuizKeepsItsListAndMarksStayInMemory)
     const std::string file = testing_support::readWhole(rig.app.documentsDir() + "/p1maths.json");
     EXPECT_EQ(file.find("answered"), std::string::npos);
     rig.quiz->fn_game();
-    EXPECT_EQ(rig.quiz->questions().size(), 30u);
+    EXPECT_EQ(rig.quiz->questionCount(), 30u);
     EXPECT_EQ(rig.quiz->rightCount(), 0);
     rig.quiz->onAnswerTap(rig.answer());
     EXPECT_EQ(rig.quiz->rightCount(), 1);
@@ -467,12 +496,12 @@ TEST(Quiz, TheSameSeedGivesTheSameOrderOfTheWholeList)
         QuizRig rig(app::exerciseMode(), makeRecords(40).dump());
         rig.app.main().random().seed(seed);
         rig.quiz->fn_game();
-        return rig.quiz->questions();
+        return shown(*rig.quiz);
     };
-    const json first = orderFor(1700000000);
+    const std::vector<std::string> first = orderFor(1700000000);
     EXPECT_EQ(orderFor(1700000000), first);
     EXPECT_NE(orderFor(1700000001), first);
-    const json records = makeRecords(40);
+    const std::vector<std::string> records = lines(testing_support::compact(makeRecords(40)));
     EXPECT_NE(first, records);
     EXPECT_TRUE(std::is_permutation(first.begin(), first.end(), records.begin()));
     // The shuffle reaches the records beyond those a quiz shows.

@@ -73,17 +73,12 @@ std::optional<QuestionBank> QuestionBank::load(const std::string& dir, std::vect
             errors.push_back(name + ": cannot be read");
             continue;
         }
-        const DecodedText decoded = QuestionFormat::decode(e.text);
-        if (decoded.problem) {
-            errors.push_back(name + ": " + decoded.problem->describe());
-            continue;
-        }
-        const auto problems = QuestionFormat::check(decoded.value, QuestionRules::App, kProblemsPerFile);
-        for (const auto& p : problems)
+        const DecodedList decoded = QuestionFormat::decode(e.text, QuestionRules::App, kProblemsPerFile);
+        for (const auto& p : decoded.problems)
             errors.push_back(name + ": " + p.describe());
-        if (!problems.empty())
+        if (!decoded.list)
             continue;
-        e.records = decoded.value.size();
+        e.records = decoded.list->size();
         bank.m_entries.emplace(e.grade + "-" + e.subject, std::move(e));
     }
     if (files.empty())
