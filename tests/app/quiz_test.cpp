@@ -1,5 +1,6 @@
 // The quiz rules on the real app's store, generator, console and clock, drawn into a recording view.
 #include "app/screens/quiz.h"
+#include "app/bank/question_format.h"
 #include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
@@ -348,9 +349,14 @@ TEST(Quiz, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuestions)
         const char* name;
         std::optional<std::string> text;  // Nothing: no working copy at all.
     };
-    const Case cases[] = { { "missing", std::nullopt }, { "not JSON", "[{\"question_en\":" },
+    const std::vector<Case> cases = { { "missing", std::nullopt }, { "not JSON", "[{\"question_en\":" },
                            { "an object", "{\"question_en\":\"Q1\"}" }, { "empty list", "[]" },
-                           { "list of numbers", "[1, 2, 3]" }, { "text", "\"p1maths\"" } };
+                           { "list of numbers", "[1, 2, 3]" }, { "text", "\"p1maths\"" },
+                           { "nested 100,000 levels deep", "[{\"question_en\": " + std::string(100000, '[')
+                                                               + std::string(100000, ']') + "}]" },
+                           { "a question of a megabyte", "[{\"question_en\": \"" + std::string(1000000, 'q') + "\"}]" },
+                           { "a list and garbage after a NUL byte",
+                             makeRecords(20).dump() + std::string("\0garbage", 8) } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QuizRig rig(app::exerciseMode(), c.text.value_or(""));
@@ -383,6 +389,22 @@ TEST(Quiz, ChoicesShowNumbersInPlainDecimalAndMissingFieldsAsEmptyText)
     rig.quiz->onAnswerTap("A");
     EXPECT_EQ(rig.view.mark, QuizMark::Cross);
     EXPECT_TRUE(rig.view.groupHolds("Answer："));
+}
+
+TEST(Quiz, ChoicesShowAsTheCheckerNamesThemWholeNumbersWithoutAFraction)
+{
+    const std::string file = R"([{"question_en": "Q", "answer": "A", "choicea": 3.0, "choiceb": -2.50, "choicec": 1e2,
+                                  "choiced": 12345678901234567890}])";
+    QuizRig rig(app::exerciseMode(), file);
+    rig.quiz->fn_game();
+    ASSERT_EQ(rig.view.shown.size(), 1u);
+    std::array<std::string, 4> expected;
+    const json record = json::parse(file)[0];
+    const char* letters[] = { "A:", "B:", "C:", "D:" };
+    for (std::size_t c = 0; c < 4; ++c)
+        expected[c] = letters[c] + app::QuestionFormat::choiceText(record[app::QuestionFormat::kChoiceFields[c]]).value();
+    EXPECT_EQ(rig.view.shown.front().choices, expected);
+    EXPECT_EQ(rig.view.shown.front().choices[0], "A:3");
 }
 
 TEST(Quiz, TheRunningQuizKeepsItsListAndMarksStayInMemory)
