@@ -8,6 +8,10 @@
 
 namespace app {
 
+// A list the download accepts is one the next quiz can read.
+static_assert(QuestionFormat::kMaxFileBytes == engine::HttpClient::kMaxBodyBytes,
+              "the question file's bound is the download's");
+
 QuestionDownload::QuestionDownload(engine::Runtime& runtime, MyApp& myApp, const QuestionStore& store,
                                    std::string baseUrl)
     : m_runtime(runtime), m_myApp(myApp), m_store(store), m_baseUrl(std::move(baseUrl))
