@@ -11,10 +11,6 @@
 #include <fstream>
 #include <iostream>
 
-#ifndef NUMBROOK_RESOURCE_DIR
-#define NUMBROOK_RESOURCE_DIR "resources"
-#endif
-
 namespace {
 
 engine::DeviceProfile deviceFor(const app::CommandLine& cl)
@@ -31,16 +27,20 @@ engine::DeviceProfile deviceFor(const app::CommandLine& cl)
     return p;
 }
 
-std::string resourceDir(const app::CommandLine& cl, const char* argv0)
+// The shipped files: where --resources says, else beside the program (a build folder), else where an
+// installed program keeps them relative to its own folder. Empty when none of these holds them.
+std::string resourceDir(const app::CommandLine& cl)
 {
     if (!cl.resourceDir.empty())
         return cl.resourceDir;
-    // Beside the program first, so that a copied build finds its own files.
+    const std::filesystem::path bin = engine::programDir();
+    if (bin.empty())
+        return "";
     std::error_code ec;
-    const auto beside = std::filesystem::weakly_canonical(argv0, ec).parent_path() / "resources";
-    if (!ec && std::filesystem::exists(beside / "p1maths.json"))
-        return beside.string();
-    return NUMBROOK_RESOURCE_DIR;
+    for (const auto& candidate : { bin / "resources", bin / NUMBROOK_RESOURCES_FROM_BIN })
+        if (std::filesystem::exists(candidate / "p1maths.json", ec))
+            return candidate.lexically_normal().string();
+    return "";
 }
 
 int runHeadless(const app::CommandLine& cl, const engine::AppDefinition& definition, engine::HarnessOptions options)
@@ -90,7 +90,11 @@ int main(int argc, char** argv)
 
     engine::HarnessOptions options;
     options.device = deviceFor(cl);
-    options.resourceDir = resourceDir(cl, argv[0]);
+    options.resourceDir = resourceDir(cl);
+    if (options.resourceDir.empty()) {
+        std::cerr << "numbrook: cannot find the app's resources; give them with --resources DIR\n";
+        return 2;
+    }
     options.ads = engine::houseAds(cl.ads);
     options.documentsDir = cl.documentsDir.empty() ? engine::userDataDir("Numbrook", "numbrook") : cl.documentsDir;
     std::error_code ec;
@@ -104,7 +108,11 @@ int main(int argc, char** argv)
     try {
         if (cl.headless)
             return runHeadless(cl, definition, options);
-        engine::WindowOptions window { options.device, options.resourceDir, options.documentsDir, {}, options.ads };
+        engine::WindowOptions window;
+        window.device = options.device;
+        window.resourceDir = options.resourceDir;
+        window.documentsDir = options.documentsDir;
+        window.ads = options.ads;
         if (cl.systemInfo)
             window.afterLaunch = [](engine::AppInstance& a) { static_cast<app::Main&>(a).utility().systemInfo(); };
         runInWindow(definition, window);

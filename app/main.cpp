@@ -12,6 +12,11 @@
 
 namespace app {
 
+namespace {
+// The message dialog's theme, shipped in resources/themes/ under the same name.
+constexpr const char* kDialogTheme = "theme_5";
+} // namespace
+
 // The build sets NUMBROOK_SERVER_URL (a CMake cache variable of the same name).
 std::string defaultServerUrl()
 {
@@ -52,7 +57,7 @@ void Main::startUp()
 
     // 4. The GUI toolkit and the message dialog's theme, loaded once for the run.
     m_globals.GUI = &m_runtime.gui();
-    m_globals.GUI->loadTheme("theme_5", "themes/theme_5/");
+    m_globals.GUI->loadTheme(kDialogTheme, std::string("themes/") + kDialogTheme + "/");
 
     // 5. The content size chosen by the display configuration.
     const engine::ContentArea& content = m_runtime.content();
@@ -64,7 +69,7 @@ void Main::startUp()
     m_globals.GUIScale = m_globals.isTablet ? 0.7 : 1;
 
     // 7. The message dialog's theme.
-    m_globals.theme = "theme_5";
+    m_globals.theme = kDialogTheme;
 
     // 8. Per-platform settings.
     const bool android = m_runtime.device().platform() == "Android";
@@ -103,13 +108,15 @@ void Main::startUp()
     m_myApp.ads->init(m_myApp.appID, engine::AdTestMode::Off, AdPlacement::requestConfig(), m_ads.listener());
 
     // 14. The main menu.
-    screens.gotoScreen(ScrMain::kName, 400);
+    screens.gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
 }
 
 engine::AppDefinition definition(const Settings& settings)
 {
     engine::AppDefinition app;
     app.title = "Numbrook";
+    app.version = "1.0";
+    app.program = "numbrook";
     app.configure = [](const engine::Device& device) { return config(device); };
     app.launch = [settings](engine::Runtime& runtime) -> std::unique_ptr<engine::AppInstance> {
         return std::make_unique<Main>(runtime, settings);

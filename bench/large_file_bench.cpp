@@ -1,7 +1,7 @@
 // Large question files: launch, enter the exercise and reach its first question with a working copy of
 // 10,000, 100,000 and 1,000,000 records, against reading the same file and parsing it with nlohmann::json.
 // Each run is a process of its own, so that its peak memory is its own.
-//   build-rel/bench/large_file_bench [RUNS]
+//   build/bench/large_file_bench [RUNS]
 #include "app/main.h"
 #include "engine/device/device_profile.h"
 #include "engine/host/harness.h"
@@ -80,8 +80,11 @@ int runChild(const std::string& what, const std::string& documents)
     // The app reads at most what a download can bring (8 MiB, some 80,000 such records); the larger lists
     // are measured all the same, to see how the cost grows.
     settings.questionFileBytes = std::size_t(1) << 30;
-    engine::HarnessOptions options { *engine::findDeviceProfile("iphone-640x1136"), NUMBROOK_RESOURCE_DIR,
-                                     documents, 1700000000, engine::Echo::Off, {}, {} };
+    engine::HarnessOptions options;
+    options.device = *engine::findDeviceProfile("iphone-640x1136");
+    options.resourceDir = NUMBROOK_RESOURCE_DIR;
+    options.documentsDir = documents;
+    options.epoch = 1700000000;
     options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
     auto harness = std::make_unique<engine::Harness>(app::definition(settings), options);
     harness->advance(500);  // The menu's fade-in.

@@ -24,8 +24,14 @@ engine::HarnessOptions options(engine::HouseAdsMode ads)
 {
     const auto docs = std::filesystem::temp_directory_path() / "numbrook-bench" / "redraw-documents";
     std::filesystem::create_directories(docs);
-    return { *engine::findDeviceProfile("iphone-640x1136"), NUMBROOK_RESOURCE_DIR, docs.string(), 1700000000,
-             engine::Echo::Off, engine::houseAds(ads), {} };
+    engine::HarnessOptions o;
+    o.device = *engine::findDeviceProfile("iphone-640x1136");
+    o.resourceDir = NUMBROOK_RESOURCE_DIR;
+    o.documentsDir = docs.string();
+    o.epoch = 1700000000;
+    o.echo = engine::Echo::Off;
+    o.ads = engine::houseAds(ads);
+    return o;
 }
 
 // Runs the display loop for `ms` and returns how many frames it drew.

@@ -32,8 +32,12 @@ std::string scratch(const std::string& name)
 
 void NumbrookStartupToFirstFrame(benchmark::State& state)
 {
-    engine::HarnessOptions options { *engine::findDeviceProfile("iphone-640x1136"), NUMBROOK_RESOURCE_DIR,
-                                     scratch("documents"), 1700000000, engine::Echo::Off, {}, {} };
+    engine::HarnessOptions options;
+    options.device = *engine::findDeviceProfile("iphone-640x1136");
+    options.resourceDir = NUMBROOK_RESOURCE_DIR;
+    options.documentsDir = scratch("documents");
+    options.epoch = 1700000000;
+    options.echo = engine::Echo::Off;
     const auto definition = app::definition(offline());
     const std::string png = scratch("numbrook.png");
     for (auto _ : state) {

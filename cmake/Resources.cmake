@@ -1,6 +1,8 @@
 # The app's resources in the build tree: the shipped files copied, every SVG under assets/ rasterised
 # at 1x, 2x and 4x, and the bundled fonts copied from the system's font packages.
 set(NUMBROOK_RESOURCES ${CMAKE_BINARY_DIR}/resources)
+# Where the installed program finds them, relative to its own folder.
+file(RELATIVE_PATH NUMBROOK_RESOURCES_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/numbrook/resources)
 set(RESOURCE_OUTPUTS)
 
 file(GLOB_RECURSE SHIPPED_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources ${CMAKE_SOURCE_DIR}/resources/*)
@@ -47,3 +49,5 @@ foreach(font IN LISTS FONT_FILES)
 endforeach()
 
 add_custom_target(numbrook_resources ALL DEPENDS ${RESOURCE_OUTPUTS})
+
+install(DIRECTORY ${NUMBROOK_RESOURCES}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/numbrook/resources)

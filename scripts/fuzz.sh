@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/,
-# and runs each in turn for SECONDS (default 300): the question download's answer handling and the question
-# file as the quiz loads it. Crashing inputs are left in build-fuzz/findings/<target>/.
-# Usage: scripts/fuzz.sh [SECONDS] [libFuzzer options...]
+# Builds every libFuzzer target in tools/fuzz with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# (the fuzz preset, in build-fuzz/) and runs each for SECONDS (default 300), one after the other.
+# Target <name> starts from the seeds in tools/fuzz/corpus/<name>/ and uses tools/fuzz/<name>.dict and the
+# libFuzzer flags in tools/fuzz/<name>.options (one a line) where they exist. Its corpus grows in
+# build-fuzz/corpus/<name>/; crashing inputs are left in build-fuzz/findings/<name>/.
+# Usage: scripts/fuzz.sh [SECONDS] [libFuzzer options for every target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,24 +17,33 @@ fi
 
 seconds="${1:-300}"
 shift || true
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DNUMBROOK_FUZZ=ON -DNUMBROOK_SANITIZE=ON -DNUMBROOK_TESTS=OFF -DNUMBROOK_BENCHMARKS=OFF
-cmake --build build-fuzz -j "$(nproc)" --target question_download_fuzzer question_file_fuzzer
+cmake --preset fuzz
+cmake --build --preset fuzz -j "${NUMBROOK_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Working copies go to memory where there is a RAM disk, so that accepted lists are cheap to write.
+# Working copies go to memory where there is a RAM disk, so that accepted inputs are cheap to write.
 [ -d /dev/shm ] && export TMPDIR=/dev/shm
 
-# Each target: its corpus grows in build-fuzz/corpus/<target>, from its seeds in tools/fuzz and the shipped
-# questions; its dictionary lies beside its source.
-run() {
-    local target="$1" seeds="$2" dict="$3"
-    mkdir -p "build-fuzz/corpus/$target" "build-fuzz/findings/$target"
-    "build-fuzz/$target" "build-fuzz/corpus/$target" "$seeds" \
-        -seed_inputs=resources/p1maths.json,tools/server/bank/1-M.json \
-        -dict="$dict" -max_len=65536 -max_total_time="$seconds" \
-        -artifact_prefix="build-fuzz/findings/$target/" -print_final_stats=1 "${@:4}"
-}
-run question_download_fuzzer tools/fuzz/corpus tools/fuzz/question.dict "$@"
-run question_file_fuzzer tools/fuzz/question_file_corpus tools/fuzz/question_file.dict "$@"
+status=0
+for source in tools/fuzz/*_fuzzer.cpp; do
+    target=$(basename "$source" .cpp)
+    name=${target%_fuzzer}
+    args=()
+    [ -f "tools/fuzz/$name.dict" ] && args+=("-dict=tools/fuzz/$name.dict")
+    if [ -f "tools/fuzz/$name.options" ]; then
+        while IFS= read -r line; do
+            [ -n "$line" ] && [ "${line:0:1}" != "#" ] && args+=("$line")
+        done <"tools/fuzz/$name.options"
+    fi
+    seeds=()
+    [ -d "tools/fuzz/corpus/$name" ] && seeds+=("tools/fuzz/corpus/$name")
+    mkdir -p "build-fuzz/corpus/$name" "build-fuzz/findings/$name"
+    echo "== $target for ${seconds}s"
+    if ! "build-fuzz/fuzzers/$target" "build-fuzz/corpus/$name" "${seeds[@]}" "${args[@]}" \
+        -max_total_time="$seconds" -artifact_prefix="build-fuzz/findings/$name/" -print_final_stats=1 "$@"; then
+        echo "$target found a failing input: see build-fuzz/findings/$name/" >&2
+        status=1
+    fi
+done
+exit $status

@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-# The tests stay configured, so a later ctest in build/ still finds them; only the two programs are built.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)" --target numbrook numbrook-server
+# The release preset, in build/. The tests stay configured, so a later ctest in build/ still finds them;
+# only the two programs are built.
+cmake --preset release
+cmake --build --preset release -j "${NUMBROOK_JOBS:-$(nproc)}" --target numbrook numbrook-server
 
 server_log="$PWD/build/numbrook-server.log"
 build/numbrook-server --bank tools/server/bank --listen 127.0.0.1:0 >"$server_log" 2>&1 &

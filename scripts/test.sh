@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Numbrook with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs the whole test suite.
+# Installs what is missing, builds Numbrook with AddressSanitizer and UndefinedBehaviorSanitizer and with
+# warnings as errors (the asan preset, in build-test/), and runs the whole test suite with the sanitizers'
+# options that the preset's tests carry. NUMBROOK_JOBS caps the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUMBROOK_SANITIZE=ON -DNUMBROOK_BENCHMARKS=OFF
-cmake --build build-test -j "$(nproc)"
-
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+jobs="${NUMBROOK_JOBS:-$(nproc)}"
+cmake --preset asan -DNUMBROOK_WERROR=ON
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"

@@ -2,6 +2,7 @@
 #include "app/bank/question_download.h"
 
 #include "app/bank/question_format.h"
+#include "app/bank/question_request.h"
 #include "app/bank/question_store.h"
 #include "app/myapp.h"
 #include "engine/host/runtime.h"
@@ -23,7 +24,7 @@ std::string QuestionDownload::requestUrl(const std::string& baseUrl)
     std::string base = baseUrl;
     while (!base.empty() && base.back() == '/')
         base.pop_back();
-    return base + kRequestPath;
+    return base + kQuestionPath + "?" + kQuestionQuery;
 }
 
 void QuestionDownload::send()
@@ -52,7 +53,7 @@ void QuestionDownload::handle(const engine::HttpResponse& response)
         m_runtime.console().print("Network error!");
         return;
     case engine::HttpOutcome::TooLarge:
-        refuse("the answer is larger than 8 MiB");
+        refuse("the answer is larger than " + std::to_string(engine::HttpClient::kMaxBodyBytes / (1024 * 1024)) + " MiB");
         return;
     case engine::HttpOutcome::Answered:
         break;

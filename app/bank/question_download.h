@@ -18,8 +18,6 @@ class QuestionStore;
 
 class QuestionDownload {
 public:
-    static constexpr const char* kRequestPath = "/quizdepot/php/getcourses.php?grade=1&subject=M";
-
     QuestionDownload(engine::Runtime& runtime, MyApp& myApp, const QuestionStore& store, std::string baseUrl);
 
     // The address asked for: the base (scheme and host) and the fixed path and query.

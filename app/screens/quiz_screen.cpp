@@ -200,7 +200,7 @@ void QuizScreen::onRelease(const std::string& id)
 {
     m_main.ads().tryInterstitial();
     if (id == "exit")
-        m_main.runtime().screens().gotoScreen(ScrMain::kName, 400);
+        m_main.runtime().screens().gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
     else
         m_quiz.onNavigate(id);
 }

@@ -34,7 +34,7 @@ void ScrMain::create(engine::Group& view)
     auto go = [this](const char* screen) {
         return [this, screen](engine::PushButton&) {
             m_main.ads().tryInterstitial();
-            m_main.runtime().screens().gotoScreen(screen, 400);
+            m_main.runtime().screens().gotoScreen(screen, engine::ScreenManager::kDefaultFade);
         };
     };
     const double buttonY = H / 2 + 10;

@@ -6,10 +6,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 
-class Runtime;
+class Console;
+class ContentArea;
+class Display;
+class EventLoop;
+class Stage;
 
 enum class AdKind { Banner, Interstitial };
 // Live ads, or the network's test creatives.
@@ -56,10 +61,45 @@ public:
     // Shows a loaded ad; the place only matters for the banner. An ad that is not loaded is not shown.
     virtual void show(AdKind kind, AdPlace place = AdPlace::Bottom) = 0;
     virtual bool isLoaded(AdKind kind) const = 0;
+
+    // The host's own hook, apart from the app's listener: runs at once, on the event thread, when an ad
+    // opens over the whole app, so that the host can let go of the touches held beneath it.
+    void setOnFullScreenOpen(std::function<void()> onOpen) { m_onFullScreenOpen = std::move(onOpen); }
+
+protected:
+    // A network calls this as its full-screen ad goes up, before the ad can take any touch.
+    void fullScreenOpened() const
+    {
+        if (m_onFullScreenOpen)
+            m_onFullScreenOpen();
+    }
+
+private:
+    std::function<void()> m_onFullScreenOpen;
 };
 
-// Makes the SDK of a launch once its runtime exists.
-using AdSdkFactory = std::function<std::unique_ptr<AdSdk>(Runtime& runtime)>;
+// What a launch lends its ad network: the loop for timing, the console for diagnostics, and the stage
+// to show ads on.
+class AdServices {
+public:
+    AdServices(EventLoop& loop, Console& console, const ContentArea& content, const Display& display, Stage& stage)
+        : m_loop(loop), m_console(console), m_content(content), m_display(display), m_stage(stage) {}
+    EventLoop& loop() const { return m_loop; }
+    Console& console() const { return m_console; }
+    const ContentArea& content() const { return m_content; }
+    const Display& display() const { return m_display; }
+    Stage& stage() const { return m_stage; }
+
+private:
+    EventLoop& m_loop;
+    Console& m_console;
+    const ContentArea& m_content;
+    const Display& m_display;
+    Stage& m_stage;
+};
+
+// Makes the SDK of a launch once the services it uses exist.
+using AdSdkFactory = std::function<std::unique_ptr<AdSdk>(const AdServices& services)>;
 
 const char* adKindName(AdKind kind);
 const char* adPhaseName(AdPhase phase);

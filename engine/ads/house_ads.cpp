@@ -1,24 +1,29 @@
 // The house-ads network: timers on the engine's clock stand in for the network, display objects for its views.
 #include "engine/ads/house_ads.h"
 
-#include "engine/host/runtime.h"
+#include "engine/core/event_loop.h"
+#include "engine/display/content_area.h"
+#include "engine/display/display.h"
+#include "engine/display/stage.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace engine {
 
-HouseAds::HouseAds(Runtime& runtime, HouseAdsMode mode)
-    : m_runtime(runtime), m_mode(mode), m_random(static_cast<std::uint64_t>(runtime.clock().epochSeconds()))
+HouseAds::HouseAds(const AdServices& services, HouseAdsMode mode)
+    : m_services(services)
+    , m_mode(mode)
+    , m_random(static_cast<std::uint64_t>(services.loop().clock().epochSeconds()))
 {
 }
 
 HouseAds::~HouseAds()
 {
     for (TimerId id : m_timers)
-        m_runtime.loop().cancel(id);
+        m_services.loop().cancel(id);
     if (m_refresh)
-        m_runtime.loop().cancel(*m_refresh);
+        m_services.loop().cancel(*m_refresh);
     if (m_banner)
         m_banner->removeSelf();
     if (m_interstitial)
@@ -28,7 +33,7 @@ HouseAds::~HouseAds()
 TimerId HouseAds::schedule(Milliseconds after, std::function<void()> onFire)
 {
     auto id = std::make_shared<TimerId>(0);
-    *id = m_runtime.loop().after(after, [this, id, onFire = std::move(onFire)] {
+    *id = m_services.loop().after(after, [this, id, onFire = std::move(onFire)] {
         m_timers.erase(*id);
         onFire();
     });
@@ -45,7 +50,10 @@ Milliseconds HouseAds::delay(Milliseconds lo, Milliseconds hi)
 void HouseAds::report(AdPhase phase, std::optional<AdKind> kind, std::string detail)
 {
     // Always a later event of its own, even when the cause is a timer already.
-    AdEvent event { phase, kind, std::move(detail) };
+    AdEvent event;
+    event.phase = phase;
+    event.kind = kind;
+    event.detail = std::move(detail);
     schedule(0, [this, event] {
         if (m_listener)
             m_listener(event);
@@ -99,7 +107,7 @@ void HouseAds::send(AdKind kind, const std::string& unitId)
     request.maxContentRating = m_config.maxRating;
     if (m_config.sendDeviceId)
         request.deviceId = kDeviceId;
-    request.at = m_runtime.clock().now();
+    request.at = m_services.loop().clock().now();
     m_requests.push_back(request);
     if (kind == AdKind::Banner)
         m_bannerUnit = unitId;
@@ -139,12 +147,12 @@ void HouseAds::showBanner()
     if (!m_bannerLoaded || m_banner)
         return;
     // The bottom of the device screen, which lies below the content area where there are bands.
-    const Bounds screen = m_runtime.content().visibleBounds();
-    m_banner = m_runtime.display().newImage(kBannerImage, kBannerWidth, kBannerHeight);
+    const Bounds screen = m_services.content().visibleBounds();
+    m_banner = m_services.display().newImage(kBannerImage, kBannerWidth, kBannerHeight);
     m_banner->setAnchor(0.5, 1);
     m_banner->setPosition(screen.x + screen.width / 2, screen.y + screen.height);
-    m_runtime.stage().layer(Layer::Banner).insert(m_banner);
-    m_refresh = m_runtime.loop().every(kBannerRefresh, 0, [this] { refreshBanner(); });
+    m_services.stage().layer(Layer::Banner).insert(m_banner);
+    m_refresh = m_services.loop().every(kBannerRefresh, 0, [this] { refreshBanner(); });
     report(AdPhase::Shown, AdKind::Banner);
 }
 
@@ -158,11 +166,11 @@ void HouseAds::showInterstitial()
     if (!m_interstitialLoaded || m_interstitial)
         return;
     m_interstitialLoaded = false;
-    // A finger held on a button beneath must not press it once the ad covers it.
-    m_runtime.input().cancelAll();
+    // A finger held on a button beneath must not press it once the ad covers it: the host lets go of it.
+    fullScreenOpened();
 
-    const Bounds screen = m_runtime.content().visibleBounds();
-    const Display& display = m_runtime.display();
+    const Bounds screen = m_services.content().visibleBounds();
+    const Display& display = m_services.display();
     m_interstitial = display.newGroup();
 
     // The backdrop takes every touch and tap, so nothing beneath reacts while the ad shows.
@@ -190,7 +198,7 @@ void HouseAds::showInterstitial()
     });
     m_interstitial->insert(close);
 
-    m_runtime.stage().layer(Layer::Interstitial).insert(m_interstitial);
+    m_services.stage().layer(Layer::Interstitial).insert(m_interstitial);
     std::weak_ptr<Image> weakClose = close;
     schedule(kCloseDelay, [weakClose] {
         if (auto c = weakClose.lock())
@@ -210,7 +218,7 @@ void HouseAds::closeInterstitial()
 
 AdSdkFactory houseAds(HouseAdsMode mode)
 {
-    return [mode](Runtime& runtime) { return std::make_unique<HouseAds>(runtime, mode); };
+    return [mode](const AdServices& services) { return std::make_unique<HouseAds>(services, mode); };
 }
 
 std::optional<HouseAdsMode> houseAdsModeNamed(const std::string& name)

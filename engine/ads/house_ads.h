@@ -59,7 +59,7 @@ public:
     static constexpr Milliseconds kInterstitialLoadMin = 500, kInterstitialLoadMax = 2000;
     static constexpr int kSlowFactor = 10;
 
-    HouseAds(Runtime& runtime, HouseAdsMode mode);
+    HouseAds(const AdServices& services, HouseAdsMode mode);
     ~HouseAds() override;
     HouseAds(const HouseAds&) = delete;
     HouseAds& operator=(const HouseAds&) = delete;
@@ -70,7 +70,6 @@ public:
     void show(AdKind kind, AdPlace place = AdPlace::Bottom) override;
     bool isLoaded(AdKind kind) const override;
 
-    HouseAdsMode mode() const { return m_mode; }
     bool initialised() const { return m_initialised; }
     // Every request sent to the network so far, oldest first; a request made before the start has finished
     // goes out when it finishes.
@@ -89,7 +88,7 @@ private:
     Milliseconds delay(Milliseconds lo, Milliseconds hi);
     TimerId schedule(Milliseconds after, std::function<void()> onFire);
 
-    Runtime& m_runtime;
+    AdServices m_services;
     HouseAdsMode m_mode;
     Random m_random;
     AdListener m_listener;
@@ -109,7 +108,7 @@ private:
     std::set<TimerId> m_timers;
 };
 
-// The house network in the given mode, as a runtime's SDK.
+// The house network in the given mode, as a launch's SDK.
 AdSdkFactory houseAds(HouseAdsMode mode);
 // "live", "fail", "slow" or "off"; nothing for any other name.
 std::optional<HouseAdsMode> houseAdsModeNamed(const std::string& name);

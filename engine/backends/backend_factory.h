@@ -8,10 +8,18 @@
 
 namespace engine {
 
-enum class Surface { Window, Offscreen };
+enum class Surface {
+    Window,     // A desktop window.
+    Offscreen,  // A picture in memory, for headless play and screenshots.
+    Null,       // Nothing drawn and fixed font metrics, for logic tests.
+};
 
 // Throws std::runtime_error when the platform cannot give that surface (no display, for a window).
-std::unique_ptr<Backend> makeBackend(Surface surface, int width, int height, const std::string& title);
+std::unique_ptr<Backend> createBackend(Surface surface, int width, int height, const std::string& title);
+
+// The folder of the running program, found from the program itself rather than how it was started;
+// empty when the platform cannot tell.
+std::string programDir();
 
 // The per-user folder where an app keeps its writable files across launches; created when missing.
 // Empty when the platform has none.

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace engine {
 
-Console::Console(Echo echo) : m_echo(echo) {}
+Console::Console(Echo echo, std::string program) : m_echo(echo), m_program(std::move(program)) {}
 
 void Console::print(const std::string& line)
 {
@@ -22,7 +23,10 @@ void Console::diagnostic(const std::string& line)
 {
     m_diagnostics.push_back(line);
     if (m_echo == Echo::On) {
-        std::fprintf(stderr, "numbrook: %s\n", line.c_str());
+        if (m_program.empty())
+            std::fprintf(stderr, "%s\n", line.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", m_program.c_str(), line.c_str());
         std::fflush(stderr);
     }
 }

@@ -12,7 +12,8 @@ enum class Echo { On, Off };
 
 class Console {
 public:
-    explicit Console(Echo echo = Echo::On);
+    // `program` goes before each echoed diagnostic, as command-line programs name themselves.
+    explicit Console(Echo echo = Echo::On, std::string program = {});
     // A console line of the app, written as given.
     void print(const std::string& line);
     // An engine diagnostic; never part of the app's console.
@@ -24,6 +25,7 @@ public:
 
 private:
     Echo m_echo;
+    std::string m_program;
     std::vector<std::string> m_lines;
     std::vector<std::string> m_diagnostics;
 };

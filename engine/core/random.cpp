@@ -15,7 +15,7 @@ std::uint64_t splitmix(std::uint64_t& x)
 std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 } // namespace
 
-void Random::seed_(std::uint64_t value)
+void Random::seed(std::uint64_t value)
 {
     for (auto& s : m_state)
         s = splitmix(value);

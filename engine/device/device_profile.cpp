@@ -32,9 +32,7 @@ DeviceProfile apple(std::string name, std::string description, std::string model
     set(p.info, InfoItem::Environment, "simulator");
     set(p.info, InfoItem::ArchitectureInfo, arch);
     set(p.info, InfoItem::Build, "2026.12");
-    set(p.info, InfoItem::Name, "Numbrook " + p.model);
-    set(p.info, InfoItem::AppName, "Numbrook");
-    set(p.info, InfoItem::AppVersionString, "1.0");
+    set(p.info, InfoItem::Name, p.model);
     set(p.info, InfoItem::DeviceId, "sim-" + p.name);
     set(p.info, InfoItem::MaxTextureSize, textureSize);
     set(p.info, InfoItem::MaxTextureUnits, "8");
@@ -67,8 +65,6 @@ DeviceProfile android(std::string name, std::string description, std::string mod
     set(p.info, InfoItem::ArchitectureInfo, "armeabi-v7a");
     set(p.info, InfoItem::Build, "2026.12");
     set(p.info, InfoItem::Name, p.model);
-    set(p.info, InfoItem::AppName, "Numbrook");
-    set(p.info, InfoItem::AppVersionString, "1.0");
     set(p.info, InfoItem::DeviceId, "sim-" + p.name);
     set(p.info, InfoItem::MaxTextureSize, "4096");
     set(p.info, InfoItem::MaxTextureUnits, "16");

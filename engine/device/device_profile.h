@@ -30,6 +30,7 @@ struct DeviceProfile {
     std::optional<std::string> localeLanguage;
     std::optional<std::string> uiLanguage;
     // Every item but model and platform, which come from the fields above; nothing where the device has none.
+    // The app's name and version are the app's to give: the host sets them at launch.
     std::array<std::optional<std::string>, kInfoItemCount> info;
 };
 

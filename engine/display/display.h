@@ -19,7 +19,7 @@ public:
 
     GroupPtr newGroup() const { return Group::create(); }
     TextPtr newText(std::string text, TextStyle style) const;
-    // A one-box-free text, centred on its position.
+    // A text with no box around it: as wide as its longest line, centred on its position.
     TextPtr newText(std::string text, std::string font, double size, Color color = { 0, 0, 0, 255 }) const;
     ImagePtr newImage(std::string file, double width, double height) const;
     // At the picture's own size; 0 × 0 when the file is missing.

@@ -18,14 +18,6 @@ public:
     // Appends on top; an object that has a parent is moved here.
     void insert(DisplayPtr child);
     void insertAt(std::size_t index, DisplayPtr child);
-    // Creates an object with T::create(args...) and appends it.
-    template <class T, class... Args>
-    std::shared_ptr<T> add(Args&&... args)
-    {
-        auto object = T::create(std::forward<Args>(args)...);
-        insert(object);
-        return object;
-    }
     // Detaches the child; false when it is not a child of this group.
     bool remove(DisplayObject& child);
     std::size_t numChildren() const { return m_children.size(); }

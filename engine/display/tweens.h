@@ -25,7 +25,6 @@ public:
     // Takes the object's alpha from `from` to `to` over `duration` ms; onDone runs once at the end, not on cancel.
     TweenId fadeAlpha(DisplayPtr object, double from, double to, Milliseconds duration, std::function<void()> onDone = {});
     void cancel(TweenId id);
-    bool isRunning(TweenId id) const { return m_active.count(id) != 0; }
 
 private:
     struct Fade {

@@ -33,7 +33,11 @@ std::vector<CodePoint> decodeUtf8(const std::string& text)
             else
                 cp = 0xFFFD;
         }
-        out.push_back({ cp, i, len });
+        CodePoint decoded;
+        decoded.value = cp;
+        decoded.offset = i;
+        decoded.length = len;
+        out.push_back(decoded);
         i += len;
     }
     return out;

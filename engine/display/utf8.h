@@ -7,9 +7,9 @@
 namespace engine {
 
 struct CodePoint {
-    char32_t value;
-    std::size_t offset;  // First byte in the string.
-    std::size_t length;  // Bytes it takes.
+    char32_t value { 0 };
+    std::size_t offset { 0 };  // First byte in the string.
+    std::size_t length { 0 };  // Bytes it takes.
 };
 
 std::vector<CodePoint> decodeUtf8(const std::string& text);

@@ -39,7 +39,7 @@ GuiToolkit::~GuiToolkit()
 bool GuiToolkit::loadTheme(const std::string& name, const std::string& folder)
 {
     std::string error;
-    auto theme = Theme::load(m_runtime.storage(), m_runtime.images(), name, folder, error);
+    auto theme = Theme::load(m_runtime.storage(), m_runtime.images(), folder, error);
     if (!theme) {
         m_runtime.console().print("GUI: cannot load the theme " + name + ": " + error);
         return false;

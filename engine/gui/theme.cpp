@@ -60,7 +60,7 @@ double metric(const json& object, const char* key)
 
 } // namespace
 
-std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& images, const std::string& name,
+std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& images,
                                  const std::string& folder, std::string& error)
 {
     std::string dir = folder;
@@ -79,7 +79,6 @@ std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& image
             throw LoadError("colors, fonts, metrics or icons is missing");
 
         Theme t;
-        t.m_name = name;
         ThemeColors& c = t.m_colors;
         c.shadow = color(j, "shadow");
         c.frame = color(j, "frame");
@@ -92,7 +91,10 @@ std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& image
         c.buttonText = color(j, "buttonText");
         c.buttonTextPressed = color(j, "buttonTextPressed");
 
-        t.m_fonts = { font(j, "title"), font(j, "message"), font(j, "button") };
+        ThemeFonts& f = t.m_fonts;
+        f.title = font(j, "title");
+        f.message = font(j, "message");
+        f.button = font(j, "button");
 
         ThemeMetrics& m = t.m_metrics;
         m.margin = metric(j, "margin");

@@ -54,10 +54,9 @@ class Theme {
 public:
     // Reads `folder`/theme.json from the resource directory and checks that every picture it names is there.
     // Nothing, and the reason in `error`, when it cannot.
-    static std::optional<Theme> load(const Storage& storage, const ImageFiles& images, const std::string& name,
-                                     const std::string& folder, std::string& error);
+    static std::optional<Theme> load(const Storage& storage, const ImageFiles& images, const std::string& folder,
+                                     std::string& error);
 
-    const std::string& name() const { return m_name; }
     const ThemeColors& colors() const { return m_colors; }
     const ThemeFonts& fonts() const { return m_fonts; }
     const ThemeMetrics& metrics() const { return m_metrics; }
@@ -66,7 +65,6 @@ public:
     std::string iconFile(int number) const;
 
 private:
-    std::string m_name;
     ThemeColors m_colors;
     ThemeFonts m_fonts;
     ThemeMetrics m_metrics;

@@ -19,7 +19,9 @@ public:
 };
 
 struct AppDefinition {
-    std::string title;
+    std::string title;    // The window's title and the app's name as the platform reports it.
+    std::string version;  // As the platform reports it.
+    std::string program;  // The program's name, put before the engine's diagnostics on standard error.
     // Chooses the content area for a device, before any other code of the app runs.
     std::function<Size(const Device& device)> configure;
     // Runs the app's start-up on a runtime and returns the running app.

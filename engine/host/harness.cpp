@@ -1,7 +1,9 @@
 // Headless launch and the pupil's actions, as the script runner and the tests take them.
 #include "engine/host/harness.h"
 
+#include "engine/ads/house_ads.h"
 #include "engine/backends/backend_factory.h"
+#include "engine/net/curl_http_client.h"
 #include "engine/display/image.h"
 #include "engine/display/renderer.h"
 #include "engine/display/text.h"
@@ -11,16 +13,14 @@
 namespace engine {
 
 Harness::Harness(const AppDefinition& app, HarnessOptions options)
-    : m_clock(options.epoch), m_console(options.echo)
+    : m_clock(options.epoch), m_console(options.echo, app.program)
 {
-    m_backend = makeBackend(Surface::Offscreen, options.device.screenWidth, options.device.screenHeight, app.title);
-    RuntimeSetup setup;
-    setup.device = options.device;
-    setup.content = app.configure(Device(options.device));
+    m_backend = createBackend(options.surface, options.device.screenWidth, options.device.screenHeight, app.title);
+    RuntimeSetup setup = setupFor(app, options.device);
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;
-    setup.ads = options.ads;
-    setup.makeHttp = options.makeHttp;
+    setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
+    setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();

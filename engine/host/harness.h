@@ -2,6 +2,7 @@
 // The command line's --headless mode and the tests use this same class.
 #pragma once
 
+#include "engine/backends/backend_factory.h"
 #include "engine/host/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/console.h"
@@ -19,6 +20,8 @@
 namespace engine {
 
 struct HarnessOptions {
+    // Offscreen draws real pixels for screenshots; Null draws nothing, for tests of logic alone.
+    Surface surface { Surface::Offscreen };
     DeviceProfile device;
     std::string resourceDir;
     std::string documentsDir;
@@ -27,7 +30,7 @@ struct HarnessOptions {
     // The ad network; none given: the house network, live.
     AdSdkFactory ads;
     // Empty: the real HTTP client.
-    std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
+    HttpClientFactory makeHttp;
 };
 
 class Harness {
@@ -61,7 +64,7 @@ public:
     bool showsText(const std::string& text) const { return findText(text).has_value(); }
     // Every shown object: kind, text or image, x, y (top left), width, height, alpha, layer and id.
     std::vector<nlohmann::json> dump() const;
-    // Draws a frame and saves the device screen.
+    // Draws a frame and saves the device screen; false on the null surface, which has no pixels.
     bool shot(const std::string& path);
     // Waits, in real time and for at most `limit`, until no background work is pending and all it posted has run.
     bool settle(std::chrono::milliseconds limit);

@@ -1,14 +1,25 @@
 // Wiring of one launch, and the pass that turns backend input into events and changes into frames.
 #include "engine/host/runtime.h"
 
-#include "engine/ads/house_ads.h"
 #include "engine/display/renderer.h"
 #include "engine/gui/gui_toolkit.h"
+#include "engine/host/app.h"
 #include "engine/screens/screen_manager.h"
-#include "engine/net/curl_http_client.h"
 
+#include <stdexcept>
 
 namespace engine {
+
+RuntimeSetup setupFor(const AppDefinition& app, DeviceProfile device)
+{
+    // What the platform reports about the app comes from the app, never from the device.
+    device.info[static_cast<std::size_t>(InfoItem::AppName)] = app.title;
+    device.info[static_cast<std::size_t>(InfoItem::AppVersionString)] = app.version;
+    RuntimeSetup setup;
+    setup.content = app.configure(Device(device));
+    setup.device = std::move(device);
+    return setup;
+}
 
 Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const RuntimeSetup& setup)
     : m_backend(backend)
@@ -22,6 +33,8 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     , m_tweens(m_loop, m_stage)
     , m_input(m_stage, clock)
 {
+    if (!setup.ads || !setup.http)
+        throw std::invalid_argument("a launch needs an ad network and an HTTP client from its host");
     auto shaper = std::make_shared<TextShaper>(backend.fonts(), m_fontLibrary, m_storage.resourceDir(),
                                                m_content.pixelsPerUnit());
     m_display = std::make_unique<Display>(shaper, m_images);
@@ -29,11 +42,13 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
         m_device.setInfo(InfoItem::MaxTextureSize, std::to_string(backend.maxTextureSize()));
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
-    m_http = setup.makeHttp ? setup.makeHttp(m_loop) : std::make_unique<CurlHttpClient>(m_loop);
+    m_http = setup.http(m_loop);
     buildStatusBar();
     m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
     m_gui = std::make_unique<GuiToolkit>(*this);
-    m_ads = setup.ads ? setup.ads(*this) : houseAds(HouseAdsMode::Live)(*this);
+    m_ads = setup.ads(AdServices(m_loop, m_console, m_content, *m_display, m_stage));
+    // A full-screen ad covers whatever a finger holds, so the press must not land once the ad is gone.
+    m_ads->setOnFullScreenOpen([this] { m_input.cancelAll(); });
 }
 
 Runtime::~Runtime()

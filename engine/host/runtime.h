@@ -25,19 +25,26 @@ namespace engine {
 class GuiToolkit;
 class ScreenManager;
 
+struct AppDefinition;
+
+// Everything a host decides about a launch. The runtime makes nothing it is not given: the host picks the
+// ad network and the HTTP client, so that each platform can give its own.
 struct RuntimeSetup {
     DeviceProfile device;
     Size content;  // The content area the app's display configuration chose for the device.
     std::string resourceDir;
     std::string documentsDir;
-    // The ad network of this launch; none given: the house network, live.
     AdSdkFactory ads;
-    // Makes the launch's HTTP client; empty: the real one.
-    std::function<std::unique_ptr<HttpClient>(EventLoop& loop)> makeHttp;
+    HttpClientFactory http;
 };
+
+// A setup for the app on that device: the device as the app names itself on it, and the content area
+// the app's display configuration chooses for it. The host adds folders, ads and HTTP.
+RuntimeSetup setupFor(const AppDefinition& app, DeviceProfile device);
 
 class Runtime {
 public:
+    // Throws std::invalid_argument when the setup lacks the ad network or the HTTP client.
     Runtime(Backend& backend, Clock& clock, Console& console, const RuntimeSetup& setup);
     ~Runtime();
     Runtime(const Runtime&) = delete;

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -14,8 +16,14 @@ namespace {
 // A day: longer waits are mistakes, and would fire every repeating timer that many times.
 constexpr int kLongestWait = 24 * 60 * 60 * 1000;
 
+// A line the runner cannot play: the script ends with 2.
 struct BadLine {
     std::string why;
+};
+
+// An expectation the app did not meet: the script ends with 1.
+struct Unmet {
+    std::string what;
 };
 
 std::string rest(std::istringstream& words)
@@ -68,123 +76,213 @@ void noMore(std::istringstream& words)
         throw BadLine { "has more than it takes" };
 }
 
+// What a command works with: the rest of its line and where its effects go.
+struct Line {
+    Line(Harness& harness, std::istringstream& words, std::ostream& out, std::ostream& err,
+         const ScriptOptions& options, int number)
+        : harness(harness), words(words), out(out), err(err), options(options), number(number) {}
+
+    Harness& harness;
+    std::istringstream& words;
+    std::ostream& out;
+    std::ostream& err;
+    const ScriptOptions& options;
+    int number;
+};
+
+enum class After { Next, Quit };
+using Command = std::function<After(Line& line)>;
+
+After pointer(Line& line, void (Harness::*act)(double, double))
+{
+    const double x = number(line.words);
+    const double y = number(line.words);
+    noMore(line.words);
+    (line.harness.*act)(x, y);
+    return After::Next;
+}
+
+// An argument that runs to the end of the line: an image file or an id.
+std::string restNamed(Line& line, const char* what)
+{
+    const std::string arg = rest(line.words);
+    if (arg.empty())
+        throw BadLine { std::string("expects ") + what };
+    return arg;
+}
+
+// The command for an expectation and its opposite: `shows` says whether the thing is there, and `say`
+// words what was seen when the expectation fails.
+template <class Arg>
+Command expectation(bool wanted, Arg (*read)(Line&), bool (*shows)(Line&, const Arg&),
+                    std::string (*say)(bool shown, const Arg&))
+{
+    return [=](Line& line) {
+        const Arg arg = read(line);
+        const bool shown = shows(line, arg);
+        if (shown != wanted)
+            throw Unmet { say(shown, arg) };
+        return After::Next;
+    };
+}
+
+std::string readQuoted(Line& line) { return quoted(line.words); }
+std::string readImage(Line& line) { return restNamed(line, "an image file"); }
+std::string readId(Line& line) { return restNamed(line, "an id"); }
+std::string json(const std::string& text) { return nlohmann::json(text).dump(); }
+
+After wait(Line& line)
+{
+    const double ms = number(line.words);
+    noMore(line.words);
+    if (ms < 0 || ms > kLongestWait)
+        throw BadLine { "waits from 0 to " + std::to_string(kLongestWait) + " ms" };
+    line.harness.advance(static_cast<Milliseconds>(ms));
+    return After::Next;
+}
+
+After tapText(Line& line)
+{
+    const std::string text = quoted(line.words);
+    if (!line.harness.tapText(text))
+        throw BadLine { "no text shows " + json(text) };
+    return After::Next;
+}
+
+After tapImage(Line& line)
+{
+    const std::string file = readImage(line);
+    if (!line.harness.tapImage(file))
+        throw BadLine { "no image shows " + file };
+    return After::Next;
+}
+
+After shot(Line& line)
+{
+    std::filesystem::path path(restNamed(line, "a file name"));
+    if (path.is_relative())
+        path = std::filesystem::path(line.options.shotsDir) / path;
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    if (!line.harness.shot(path.string()))
+        throw BadLine { "cannot save " + path.string() };
+    line.err << "screenshot: " << path.string() << "\n";
+    return After::Next;
+}
+
+After dump(Line& line)
+{
+    noMore(line.words);
+    for (const auto& j : line.harness.dump())
+        line.out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    line.out.flush();
+    return After::Next;
+}
+
+After settle(Line& line)
+{
+    noMore(line.words);
+    if (!line.harness.settle(std::chrono::seconds(10)))
+        line.err << "line " << line.number << ": still waiting for the network after 10 s\n";
+    return After::Next;
+}
+
+After quit(Line& line)
+{
+    noMore(line.words);
+    return After::Quit;
+}
+
+After expectConsoleCount(Line& line)
+{
+    const double wanted = number(line.words);
+    const std::string text = quoted(line.words);
+    const int seen = line.harness.console().count(text);
+    if (seen != static_cast<int>(wanted))
+        throw Unmet { "the console showed " + json(text) + " " + std::to_string(seen) + " times" };
+    return After::Next;
+}
+
+After expectConsole(Line& line)
+{
+    const std::string text = quoted(line.words);
+    if (line.harness.console().count(text) == 0)
+        throw Unmet { "the console never showed " + json(text) };
+    return After::Next;
+}
+
+bool textShows(Line& line, const std::string& text) { return line.harness.showsText(text); }
+bool imageShows(Line& line, const std::string& file) { return line.harness.findImage(file).has_value(); }
+bool idShows(Line& line, const std::string& id) { return line.harness.findId(id).has_value(); }
+
+std::string sayText(bool shown, const std::string& text)
+{
+    return (shown ? "a text shows " : "no text shows ") + json(text);
+}
+std::string sayImage(bool shown, const std::string& file)
+{
+    return (shown ? "an image shows " : "no image shows ") + file;
+}
+std::string sayId(bool shown, const std::string& id)
+{
+    return (shown ? "an object shows with the id " : "nothing shows with the id ") + id;
+}
+
+// Every command of the language, by the word that starts its line.
+const std::map<std::string, Command>& commands()
+{
+    static const std::map<std::string, Command> table = {
+        { "wait", wait },
+        { "tap", [](Line& l) { return pointer(l, &Harness::tap); } },
+        { "down", [](Line& l) { return pointer(l, &Harness::down); } },
+        { "move", [](Line& l) { return pointer(l, &Harness::move); } },
+        { "up", [](Line& l) { return pointer(l, &Harness::up); } },
+        { "tap-text", tapText },
+        { "tap-image", tapImage },
+        { "shot", shot },
+        { "dump", dump },
+        { "settle", settle },
+        { "quit", quit },
+        { "expect-text", expectation<std::string>(true, readQuoted, textShows, sayText) },
+        { "expect-no-text", expectation<std::string>(false, readQuoted, textShows, sayText) },
+        { "expect-image", expectation<std::string>(true, readImage, imageShows, sayImage) },
+        { "expect-no-image", expectation<std::string>(false, readImage, imageShows, sayImage) },
+        { "expect-id", expectation<std::string>(true, readId, idShows, sayId) },
+        { "expect-no-id", expectation<std::string>(false, readId, idShows, sayId) },
+        { "expect-console-count", expectConsoleCount },
+        { "expect-console", expectConsole },
+    };
+    return table;
+}
+
 } // namespace
 
 int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostream& err, const ScriptOptions& options)
 {
-    std::string line;
-    int number_ = 0;
-    while (std::getline(in, line)) {
-        ++number_;
-        std::istringstream words(line);
+    std::string text;
+    int lineNumber = 0;
+    while (std::getline(in, text)) {
+        ++lineNumber;
+        std::istringstream words(text);
         std::string command;
         if (!(words >> command) || command[0] == '#')
             continue;
+        Line line(harness, words, out, err, options, lineNumber);
         try {
-            if (command == "wait") {
-                const double ms = number(words);
-                noMore(words);
-                if (ms < 0 || ms > kLongestWait)
-                    throw BadLine { "waits from 0 to " + std::to_string(kLongestWait) + " ms" };
-                harness.advance(static_cast<Milliseconds>(ms));
-            } else if (command == "tap" || command == "down" || command == "move" || command == "up") {
-                const double x = number(words);
-                const double y = number(words);
-                noMore(words);
-                if (command == "tap")
-                    harness.tap(x, y);
-                else if (command == "down")
-                    harness.down(x, y);
-                else if (command == "move")
-                    harness.move(x, y);
-                else
-                    harness.up(x, y);
-            } else if (command == "tap-text") {
-                const std::string text = quoted(words);
-                if (!harness.tapText(text))
-                    throw BadLine { "no text shows " + nlohmann::json(text).dump() };
-            } else if (command == "tap-image") {
-                const std::string file = rest(words);
-                if (file.empty())
-                    throw BadLine { "expects an image file" };
-                if (!harness.tapImage(file))
-                    throw BadLine { "no image shows " + file };
-            } else if (command == "shot") {
-                std::string file = rest(words);
-                if (file.empty())
-                    throw BadLine { "expects a file name" };
-                std::filesystem::path path(file);
-                if (path.is_relative())
-                    path = std::filesystem::path(options.shotsDir) / path;
-                std::error_code ec;
-                if (path.has_parent_path())
-                    std::filesystem::create_directories(path.parent_path(), ec);
-                if (!harness.shot(path.string()))
-                    throw BadLine { "cannot save " + path.string() };
-                err << "screenshot: " << path.string() << "\n";
-            } else if (command == "dump") {
-                noMore(words);
-                for (const auto& j : harness.dump())
-                    out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-                out.flush();
-            } else if (command == "settle") {
-                noMore(words);
-                if (!harness.settle(std::chrono::seconds(10)))
-                    err << "line " << number_ << ": still waiting for the network after 10 s\n";
-            } else if (command == "quit") {
-                noMore(words);
-                return 0;
-            } else if (command == "expect-text" || command == "expect-no-text") {
-                const std::string text = quoted(words);
-                const bool shows = harness.showsText(text);
-                if (shows != (command == "expect-text")) {
-                    err << "line " << number_ << ": " << (shows ? "a text shows " : "no text shows ")
-                        << nlohmann::json(text).dump() << "\n";
-                    return 1;
-                }
-            } else if (command == "expect-image" || command == "expect-no-image") {
-                const std::string file = rest(words);
-                if (file.empty())
-                    throw BadLine { "expects an image file" };
-                const bool shows = harness.findImage(file).has_value();
-                if (shows != (command == "expect-image")) {
-                    err << "line " << number_ << ": " << (shows ? "an image shows " : "no image shows ") << file
-                        << "\n";
-                    return 1;
-                }
-            } else if (command == "expect-id" || command == "expect-no-id") {
-                const std::string id = rest(words);
-                if (id.empty())
-                    throw BadLine { "expects an id" };
-                const bool shows = harness.findId(id).has_value();
-                if (shows != (command == "expect-id")) {
-                    err << "line " << number_ << ": " << (shows ? "an object shows with the id " : "nothing shows with the id ")
-                        << id << "\n";
-                    return 1;
-                }
-            } else if (command == "expect-console-count") {
-                const double wanted = number(words);
-                const std::string text = quoted(words);
-                const int seen = harness.console().count(text);
-                if (seen != static_cast<int>(wanted)) {
-                    err << "line " << number_ << ": the console showed " << nlohmann::json(text).dump() << " " << seen
-                        << " times\n";
-                    return 1;
-                }
-            } else if (command == "expect-console") {
-                const std::string text = quoted(words);
-                if (harness.console().count(text) == 0) {
-                    err << "line " << number_ << ": the console never showed " << nlohmann::json(text).dump() << "\n";
-                    return 1;
-                }
-            } else {
+            const auto found = commands().find(command);
+            if (found == commands().end())
                 throw BadLine { "unknown command '" + command + "'" };
-            }
+            if (found->second(line) == After::Quit)
+                return 0;
+        } catch (const Unmet& unmet) {
+            err << "line " << lineNumber << ": " << unmet.what << "\n";
+            return 1;
         } catch (const BadLine& bad) {
-            err << "line " << number_ << ": " << command << " " << bad.why << "\n";
+            err << "line " << lineNumber << ": " << command << " " << bad.why << "\n";
             return 2;
         } catch (const std::exception& e) {
-            err << "line " << number_ << ": " << command << " failed: " << e.what() << "\n";
+            err << "line " << lineNumber << ": " << command << " failed: " << e.what() << "\n";
             return 2;
         }
     }

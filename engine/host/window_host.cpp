@@ -1,7 +1,9 @@
 // The interactive loop: sleep until input, a timer or posted work is due, then one pass.
 #include "engine/host/window_host.h"
 
+#include "engine/ads/house_ads.h"
 #include "engine/backends/backend_factory.h"
+#include "engine/net/curl_http_client.h"
 
 #include <algorithm>
 
@@ -10,14 +12,13 @@ namespace engine {
 void runInWindow(const AppDefinition& app, const WindowOptions& options)
 {
     SystemClock clock;
-    Console console(Echo::On);
-    auto backend = makeBackend(Surface::Window, options.device.screenWidth, options.device.screenHeight, app.title);
-    RuntimeSetup setup;
-    setup.device = options.device;
-    setup.content = app.configure(Device(options.device));
+    Console console(Echo::On, app.program);
+    auto backend = createBackend(Surface::Window, options.device.screenWidth, options.device.screenHeight, app.title);
+    RuntimeSetup setup = setupFor(app, options.device);
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;
-    setup.ads = options.ads;
+    setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
+    setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
     Runtime runtime(*backend, clock, console, setup);
     auto instance = app.launch(runtime);
     if (options.afterLaunch)

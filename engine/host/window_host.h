@@ -18,6 +18,8 @@ struct WindowOptions {
     std::function<void(AppInstance&)> afterLaunch;
     // The ad network; none given: the house network, live.
     AdSdkFactory ads;
+    // Empty: the real HTTP client.
+    HttpClientFactory makeHttp;
 };
 
 // Throws std::runtime_error when no window can be opened.

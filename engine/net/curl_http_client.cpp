@@ -195,4 +195,9 @@ void CurlHttpClient::start(const std::string& url, std::function<void(HttpRespon
     m_worker->add(url, std::move(onFinish));
 }
 
+HttpClientFactory curlHttpClient()
+{
+    return [](EventLoop& loop) { return std::make_unique<CurlHttpClient>(loop); };
+}
+
 } // namespace engine

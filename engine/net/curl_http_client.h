@@ -21,4 +21,7 @@ private:
     std::unique_ptr<Worker> m_worker;
 };
 
+// The libcurl client, as a host hands it to a launch.
+HttpClientFactory curlHttpClient();
+
 } // namespace engine

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -46,5 +47,8 @@ protected:
 private:
     EventLoop& m_loop;
 };
+
+// Makes the HTTP client of a launch on its loop; the host chooses which.
+using HttpClientFactory = std::function<std::unique_ptr<HttpClient>(EventLoop& loop)>;
 
 } // namespace engine

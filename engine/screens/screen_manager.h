@@ -42,7 +42,6 @@ public:
     // Keep (the default): a left view is hidden and shown again on the next visit.
     // Discard: a left view is destroyed, so every visit builds it anew.
     void setLeftViews(LeftViews policy) { m_leftViews = policy; }
-    LeftViews leftViews() const { return m_leftViews; }
 
     bool isSwitching() const { return m_switching; }
     // The screen shown, or arriving during a switch; empty before the first switch.

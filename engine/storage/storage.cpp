@@ -172,7 +172,7 @@ bool Storage::replaceFile(Directory dir, const std::string& name, const std::str
         ::unlink(temp.c_str());
         return false;
     }
-    // Make the rename itself durable.
+    // Make the rename itself durable; only the documents folder gets here.
     const int dirFd = ::open(m_documentsDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

@@ -34,7 +34,6 @@ std::shared_ptr<PushButton> PushButton::create(const Display& display, std::stri
     auto button = std::shared_ptr<PushButton>(new PushButton());
     button->setId(std::move(id));
     button->m_size = { style.width, style.height };
-    button->m_label = style.label;
     button->m_fill = style.fill;
     button->m_pressedFill = style.pressedFill;
     button->m_labelColor = style.labelColor;

@@ -48,8 +48,6 @@ public:
     void setOnRelease(std::function<void(PushButton& button)> onRelease) { m_onRelease = std::move(onRelease); }
     bool isPressed() const { return m_pressed; }
     Size size() const { return m_size; }
-    // The label's text; empty for a picture button.
-    const std::string& label() const { return m_label; }
     // The button's box in content coordinates.
     Bounds hitBounds() const;
 
@@ -60,7 +58,6 @@ private:
     void setPressed(bool pressed);
 
     Size m_size;
-    std::string m_label;
     bool m_pressed { false };
     std::optional<int> m_touch;
     std::function<void(PushButton&)> m_onRelease;

@@ -210,6 +210,7 @@ struct RecordedApp {
     explicit RecordedApp(const std::string& device = "iphone-640x1136", std::int64_t epoch = 1700000000)
     {
         testing_support::TestAppOptions o;
+        o.surface = engine::Surface::Null;
         o.device = device;
         o.epoch = epoch;
         o.ads = testing_support::recordingAds(sdk);
@@ -233,15 +234,16 @@ TEST(AdStartUp, TakesTheHandleChoosesThePlatformsIdentifiersAndStartsTheSdkLast)
         bool consoleLineBeforeInit = false;
         testing_support::TempDir docs;
         testing_support::TestAppOptions o;
+        o.surface = engine::Surface::Null;
         o.device = c.device;
         o.documentsDir = docs.path();
-        o.ads = [&](engine::Runtime& runtime) -> std::unique_ptr<engine::AdSdk> {
-            auto made = testing_support::recordingAds(sdk)(runtime);
-            sdk->onCall = [&](const AdCall& call) {
+        o.ads = [&](const engine::AdServices& services) -> std::unique_ptr<engine::AdSdk> {
+            auto made = testing_support::recordingAds(sdk)(services);
+            sdk->onCall = [&, &console = services.console()](const AdCall& call) {
                 if (call.op != AdCall::Op::Init)
                     return;
                 seededBeforeInit = std::filesystem::exists(std::filesystem::path(docs.path()) / "p1maths.json");
-                consoleLineBeforeInit = runtime.console().count("myApp.math_query_list:\t0") == 1;
+                consoleLineBeforeInit = console.count("myApp.math_query_list:\t0") == 1;
             };
             return made;
         };
@@ -324,6 +326,8 @@ TEST(AdStartUp, EachNetworkModePlaysTheSameAndSaysNothing)
         for (const char* device : { "iphone-640x1136", "android-1080x1920" }) {
             SCOPED_TRACE(std::string(c.name) + " on " + device);
             testing_support::TestAppOptions o;
+            o.surface = engine::Surface::Null;
+        o.surface = engine::Surface::Null;
             o.device = device;
             o.ads = engine::houseAds(c.mode);
             testing_support::TestApp app(o);

@@ -86,6 +86,7 @@ TEST(DownloadDuringQuiz, TheRunningQuizKeepsItsListAndTheNextOneDrawsOnTheNewLis
 
     GatedHttpClient* gate = nullptr;
     testing_support::TestAppOptions options;
+    options.surface = engine::Surface::Null;
     options.settings.serverUrl = server.baseUrl();
     options.ads = engine::houseAds(engine::HouseAdsMode::Fail);
     options.makeHttp = [&](engine::EventLoop& loop) {

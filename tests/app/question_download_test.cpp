@@ -59,6 +59,7 @@ void writeFile(const std::string& path, const std::string& text)
 std::unique_ptr<TestApp> launch(const std::string& serverUrl, const std::string& documentsDir = "")
 {
     TestAppOptions options;
+    options.surface = engine::Surface::Null;
     options.settings.serverUrl = serverUrl;
     options.documentsDir = documentsDir;
     return std::make_unique<TestApp>(options);
@@ -325,6 +326,7 @@ TEST(QuestionDownload, TheAnswerIsHandledAfterStartUpEvenWhenItIsThereAtOnce)
     answer.status = 200;
     answer.body = listOf(2).dump();
     TestAppOptions options;
+    options.surface = engine::Surface::Null;
     options.makeHttp = [&](engine::EventLoop& loop) { return std::make_unique<InstantHttpClient>(loop, urls, answer); };
     TestApp app(options);
     const auto& lines = app.console();
@@ -357,6 +359,7 @@ TEST(QuestionDownload, SettleWaitsUntilTheAnswerHasBeenHandled)
 {
     HeldHttpClient* client = nullptr;
     TestAppOptions options;
+    options.surface = engine::Surface::Null;
     options.makeHttp = [&](engine::EventLoop& loop) {
         auto c = std::make_unique<HeldHttpClient>(loop);
         client = c.get();

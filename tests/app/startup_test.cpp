@@ -67,8 +67,11 @@ TEST(StartUp, TheModelAndScreenOverridesChooseTheRules)
 {
     // An "iP" model that is not an iPad, on a screen of exactly 960 pixels: rule 3.
     testing_support::TempDir docs;
-    engine::HarnessOptions options { testing_support::profile("android-800x1280"), NUMBROOK_RESOURCE_DIR, docs.path(), 0,
-                                     engine::Echo::Off, {}, {} };
+    engine::HarnessOptions options;
+    options.device = testing_support::profile("android-800x1280");
+    options.resourceDir = NUMBROOK_RESOURCE_DIR;
+    options.documentsDir = docs.path();
+    options.echo = engine::Echo::Off;
     options.device.model = "iPod touch";
     options.device.screenWidth = 640;
     options.device.screenHeight = 960;

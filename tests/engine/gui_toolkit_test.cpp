@@ -410,7 +410,7 @@ protected:
         const engine::Storage storage(dir.path(), dir.path());
         const engine::ContentArea content(640, 1136, 320, 568);
         const engine::ImageFiles images(storage, content);
-        return engine::Theme::load(storage, images, "t", "themes/t", error);
+        return engine::Theme::load(storage, images, "themes/t", error);
     }
 
     testing_support::TempDir dir;
@@ -461,7 +461,7 @@ TEST_F(ThemeFormatTest, FlawsAreRefusedWithTheirReason)
     const engine::ContentArea content(640, 1136, 320, 568);
     const engine::ImageFiles images(storage, content);
     std::string error;
-    EXPECT_FALSE(engine::Theme::load(storage, images, "t", "themes/t", error));
+    EXPECT_FALSE(engine::Theme::load(storage, images, "themes/t", error));
     EXPECT_FALSE(error.empty());
 }
 

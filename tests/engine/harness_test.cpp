@@ -34,15 +34,27 @@ public:
 
 AppDefinition tinyApp()
 {
-    return { "tiny", [](const Device&) { return Size { 320, 480 }; },
-             [](Runtime& rt) -> std::unique_ptr<AppInstance> { return std::make_unique<TinyApp>(rt); } };
+    AppDefinition app;
+    app.title = "tiny";
+    app.configure = [](const Device&) { return Size { 320, 480 }; };
+    app.launch = [](Runtime& rt) -> std::unique_ptr<AppInstance> { return std::make_unique<TinyApp>(rt); };
+    return app;
+}
+
+HarnessOptions tinyOptions(const std::string& documents)
+{
+    HarnessOptions options;
+    options.device = testing_support::profile("iphone-640x960");
+    options.resourceDir = NUMBROOK_RESOURCE_DIR;
+    options.documentsDir = documents;
+    options.echo = Echo::Off;
+    return options;
 }
 
 class HarnessTest : public ::testing::Test {
 protected:
     testing_support::TempDir documents;
-    Harness harness { tinyApp(), { testing_support::profile("iphone-640x960"), NUMBROOK_RESOURCE_DIR, documents.path(), 0,
-                                   Echo::Off, {}, {} } };
+    Harness harness { tinyApp(), tinyOptions(documents.path()) };
 };
 
 TEST_F(HarnessTest, ATapOnTheLabelReachesTheBoxBeneath)

@@ -45,6 +45,7 @@ public:
         def.configure = [o](const engine::Device&) { return o.content; };
         def.launch = [](engine::Runtime&) { return std::make_unique<Bare>(); };
         engine::HarnessOptions h;
+        h.surface = engine::Surface::Null;
         h.device = testing_support::profile("iphone-640x1136");
         h.device.screenWidth = o.screenWidth;
         h.device.screenHeight = o.screenHeight;

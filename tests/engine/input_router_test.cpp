@@ -172,16 +172,5 @@ TEST_F(InputRouterTest, CancellingAllTellsEveryHolderAndIgnoresTheRestOfTheirTou
     EXPECT_EQ(log, "heldb heldc* ");
 }
 
-TEST(Group, AGroupCannotHoldItselfOrAGroupThatHoldsIt)
-{
-    auto outer = Group::create();
-    auto inner = Group::create();
-    outer->insert(inner);
-    inner->insert(outer);
-    inner->insert(inner);
-    EXPECT_EQ(inner->numChildren(), 0u);
-    EXPECT_EQ(outer->parent(), nullptr);
-}
-
 } // namespace
 } // namespace engine

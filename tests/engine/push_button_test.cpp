@@ -15,7 +15,7 @@ class PushButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        h = testing_support::bareHarness("iphone-640x1136", { 320, 568 });
+        h = testing_support::bareHarness("iphone-640x1136", { 320, 568 }, engine::Surface::Null);
         // Something beneath the buttons that would hear any touch they let through.
         auto under = h->runtime().display().newRect(320, 568, engine::Color::rgb(255, 255, 255));
         under->setAnchor(0, 0);

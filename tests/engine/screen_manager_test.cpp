@@ -58,7 +58,7 @@ class ScreenManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        h = testing_support::bareHarness("iphone-640x1136", { 320, 568 });
+        h = testing_support::bareHarness("iphone-640x1136", { 320, 568 }, engine::Surface::Null);
         for (const char* name : { "scr_a", "scr_b", "scr_c" })
             screens().registerScreen(name, [this, name] {
                 ++made[name];

@@ -14,13 +14,14 @@ namespace {
 class NoApp final : public engine::AppInstance {};
 } // namespace
 
-std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content)
+std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content, engine::Surface surface)
 {
     engine::AppDefinition app;
     app.title = "engine test";
     app.configure = [content](const engine::Device&) { return content; };
     app.launch = [](engine::Runtime&) -> std::unique_ptr<engine::AppInstance> { return std::make_unique<NoApp>(); };
     engine::HarnessOptions options;
+    options.surface = surface;
     options.device = profile(device);
     options.resourceDir = NUMBROOK_RESOURCE_DIR;
     options.documentsDir = ::testing::TempDir();

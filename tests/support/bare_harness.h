@@ -9,7 +9,9 @@
 
 namespace testing_support {
 
-std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content);
+// Offscreen by default; tests of logic alone may ask for the null surface.
+std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content,
+                                             engine::Surface surface = engine::Surface::Offscreen);
 
 // The colour of one pixel of a PNG file; fails the test when it cannot be read.
 engine::Color pngPixel(const std::string& path, int x, int y);

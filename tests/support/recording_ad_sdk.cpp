@@ -114,7 +114,7 @@ void RecordingAdSdk::fire(engine::AdPhase phase, std::optional<engine::AdKind> k
 
 engine::AdSdkFactory recordingAds(RecordingAdSdk*& into)
 {
-    return [&into](engine::Runtime&) {
+    return [&into](const engine::AdServices&) {
         auto sdk = std::make_unique<RecordingAdSdk>();
         into = sdk.get();
         return sdk;

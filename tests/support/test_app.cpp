@@ -79,6 +79,7 @@ TestApp::TestApp(TestAppOptions options)
         m_documentsDir = options.documentsDir;
     }
     engine::HarnessOptions h;
+    h.surface = options.surface;
     h.device = profile(options.device);
     h.resourceDir = NUMBROOK_RESOURCE_DIR;
     h.documentsDir = m_documentsDir;

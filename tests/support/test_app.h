@@ -44,6 +44,8 @@ struct TestAppOptions {
     std::string device;
     std::string documentsDir;  // Empty: a fresh temporary folder.
     std::int64_t epoch { 1700000000 };
+    // Offscreen draws real pixels; Null draws nothing and measures texts by fixed metrics, for logic tests.
+    engine::Surface surface { engine::Surface::Offscreen };
     app::Settings settings;
     // The ad network; none given: the house network, live.
     engine::AdSdkFactory ads;

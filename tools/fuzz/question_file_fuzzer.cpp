@@ -51,6 +51,8 @@ public:
     {
         m_harness.reset();
         engine::HarnessOptions options;
+        // Nothing here looks at pixels.
+        options.surface = engine::Surface::Null;
         options.device = engine::deviceProfiles().front();
         options.resourceDir = NUMBROOK_RESOURCE_DIR;
         options.documentsDir = m_documents;

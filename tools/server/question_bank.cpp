@@ -2,6 +2,7 @@
 #include "tools/server/question_bank.h"
 
 #include "app/bank/question_format.h"
+#include "app/bank/question_request.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -96,7 +97,8 @@ const QuestionBank::Entry* QuestionBank::find(const std::string& grade, const st
 
 std::string QuestionBank::exportPath(const std::string& grade, const std::string& subject)
 {
-    return "quizdepot/php/getcourses.php/grade=" + grade + "&subject=" + subject + ".json";
+    // The request path without its leading slash, as a folder.
+    return std::string(kQuestionPath + 1) + "/grade=" + grade + "&subject=" + subject + ".json";
 }
 
 bool QuestionBank::exportTo(const std::string& dir, std::vector<std::string>& written, std::string& error) const

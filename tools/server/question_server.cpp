@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <ostream>
+#include <string>
 
 namespace app {
 
@@ -61,6 +62,18 @@ private:
     std::atomic<std::size_t>& m_open;
 };
 
+// A path as a route pattern that matches it alone: the router takes regular expressions.
+std::string literalPattern(const std::string& path)
+{
+    std::string out;
+    for (char c : path) {
+        if (std::string("\\.^$|()[]{}*+?").find(c) != std::string::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 QuestionServer::QuestionServer(const QuestionBank& bank, std::ostream& log)
@@ -78,7 +91,7 @@ QuestionServer::QuestionServer(const QuestionBank& bank, std::ostream& log)
         res.set_header("Allow", "GET");
         return httplib::Server::HandlerResponse::Handled;
     });
-    http.Get(R"(/quizdepot/php/getcourses\.php)", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Get(literalPattern(kPath), [this](const httplib::Request& req, httplib::Response& res) {
         if (req.get_param_value_count("grade") != 1 || req.get_param_value_count("subject") != 1) {
             plain(res, 400, "The query needs grade and subject, once each.");
             return;

@@ -2,6 +2,7 @@
 // one log line per request, connections served on a pool of threads.
 #pragma once
 
+#include "app/bank/question_request.h"
 #include "tools/server/question_bank.h"
 
 #include <atomic>
@@ -19,7 +20,7 @@ namespace app {
 
 class QuestionServer {
 public:
-    static constexpr const char* kPath = "/quizdepot/php/getcourses.php";
+    static constexpr const char* kPath = kQuestionPath;
     // Each connection holds one thread while it is read, and the read timeout counts per receive, so a client
     // that sends a byte now and then keeps its thread. Many threads and a short timeout keep a few such
     // clients from locking out the rest on loopback; anything wider belongs behind a reverse proxy.

@@ -1,0 +1,119 @@
+// The script language: what each command does with a good line, and the exit code and words for a bad
+// line or an unmet expectation.
+#include "engine/display/rect.h"
+#include "engine/display/text.h"
+#include "engine/host/runtime.h"
+#include "engine/host/script_runner.h"
+#include "tests/support/bare_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace engine {
+namespace {
+
+struct Played {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+// A stage with a text "Hello" and a rect with the id "box", and nothing on the console.
+class ScriptRunner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Runtime& rt = harness->runtime();
+        auto box = rt.display().newRect(100, 40, Color::rgb(0, 0, 0));
+        box->setPosition(160, 200);
+        box->setId("box");
+        rt.stage().layer(Layer::Screens).insert(box);
+        auto hello = rt.display().newText("Hello", kSystemFont, 16);
+        hello->setPosition(160, 300);
+        rt.stage().layer(Layer::Screens).insert(hello);
+    }
+
+    Played play(const std::string& script)
+    {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        const int code = runScript(*harness, in, out, err, {});
+        return { code, out.str(), err.str() };
+    }
+
+    std::unique_ptr<Harness> harness = testing_support::bareHarness("iphone-640x1136", { 320, 568 }, Surface::Null);
+};
+
+TEST_F(ScriptRunner, EachBadLineAndUnmetExpectationIsNamedWithItsLineAndCode)
+{
+    struct Case {
+        const char* script;
+        int code;
+        const char* err;
+    };
+    const Case cases[] = {
+        { "bogus\n", 2, "line 1: bogus unknown command 'bogus'\n" },
+        { "wait\n", 2, "line 1: wait expects a number\n" },
+        { "wait 5 6\n", 2, "line 1: wait has more than it takes\n" },
+        { "wait 86400001\n", 2, "line 1: wait waits from 0 to 86400000 ms\n" },
+        { "wait 12x\n", 2, "line 1: wait expects a number, got '12x'\n" },
+        { "tap 1\n", 2, "line 1: tap expects a number\n" },
+        { "move 1 2 3\n", 2, "line 1: move has more than it takes\n" },
+        { "tap-text Hello\n", 2, "line 1: tap-text expects a quoted text\n" },
+        { "tap-text \"Hel\n", 2, "line 1: tap-text cannot read the quoted text\n" },
+        { "tap-text \"nope\"\n", 2, "line 1: tap-text no text shows \"nope\"\n" },
+        { "tap-image\n", 2, "line 1: tap-image expects an image file\n" },
+        { "tap-image x.png\n", 2, "line 1: tap-image no image shows x.png\n" },
+        { "shot\n", 2, "line 1: shot expects a file name\n" },
+        { "dump now\n", 2, "line 1: dump has more than it takes\n" },
+        { "quit now\n", 2, "line 1: quit has more than it takes\n" },
+        { "settle 5\n", 2, "line 1: settle has more than it takes\n" },
+        { "expect-id\n", 2, "line 1: expect-id expects an id\n" },
+        { "expect-image\n", 2, "line 1: expect-image expects an image file\n" },
+        { "expect-console x\n", 2, "line 1: expect-console expects a quoted text\n" },
+        { "expect-text \"nope\"\n", 1, "line 1: no text shows \"nope\"\n" },
+        { "expect-no-text \"Hello\"\n", 1, "line 1: a text shows \"Hello\"\n" },
+        { "expect-image x.png\n", 1, "line 1: no image shows x.png\n" },
+        { "expect-no-id box\n", 1, "line 1: an object shows with the id box\n" },
+        { "expect-id lid\n", 1, "line 1: nothing shows with the id lid\n" },
+        { "expect-console \"x\"\n", 1, "line 1: the console never showed \"x\"\n" },
+        { "expect-console-count 2 \"x\"\n", 1, "line 1: the console showed \"x\" 0 times\n" },
+        { "# note\n\nexpect-text \"Hello\"\nexpect-no-image x.png\nbogus\n", 2, "line 5: bogus unknown command 'bogus'\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const Played p = play(c.script);
+        EXPECT_EQ(p.code, c.code);
+        EXPECT_EQ(p.err, c.err);
+    }
+}
+
+TEST_F(ScriptRunner, GoodLinesRunToTheEndOrToQuit)
+{
+    const char* const scripts[] = {
+        "# only a comment\n\n",
+        "expect-text \"Hello\"\nexpect-no-text \"Bye\"\nexpect-id box\nexpect-no-id lid\n",
+        "expect-console-count 0 \"x\"\nwait 100\ndown 160 200\nmove 161 200\nup 161 200\ntap 10 10\n",
+        "tap-text \"Hello\"\nsettle\nquit\nbogus\n",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const Played p = play(script);
+        EXPECT_EQ(p.code, 0);
+        EXPECT_EQ(p.err, "");
+    }
+}
+
+TEST_F(ScriptRunner, WaitMovesTheClockAndDumpListsWhatShows)
+{
+    const Milliseconds before = harness->clock().now();
+    const Played p = play("wait 250\ndump\n");
+    EXPECT_EQ(p.code, 0);
+    EXPECT_EQ(harness->clock().now(), before + 250);
+    EXPECT_NE(p.out.find("\"id\":\"box\""), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("\"text\":\"Hello\""), std::string::npos) << p.out;
+}
+
+} // namespace
+} // namespace engine
