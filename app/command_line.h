@@ -1,7 +1,7 @@
 // The options of the numbrook program.
 #pragma once
 
-#include "app/main.h"
+#include "app/settings.h"
 #include "engine/ads/house_ads.h"
 
 #include <cstdint>

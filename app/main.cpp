@@ -3,9 +3,11 @@
 
 #include "app/ads/ad_settings.h"
 #include "app/config.h"
+#include "app/screens/question_source.h"
 #include "app/screens/scr_exer.h"
 #include "app/screens/scr_main.h"
 #include "app/screens/scr_test.h"
+#include "app/screens/screen_context.h"
 #include "engine/host/runtime.h"
 #include "engine/gui/gui_toolkit.h"
 #include "engine/screens/screen_manager.h"
@@ -16,12 +18,6 @@ namespace {
 // The message dialog's theme, shipped in resources/themes/ under the same name.
 constexpr const char* kDialogTheme = "theme_5";
 } // namespace
-
-// The build sets NUMBROOK_SERVER_URL (a CMake cache variable of the same name).
-std::string defaultServerUrl()
-{
-    return NUMBROOK_SERVER_URL;
-}
 
 Main::Main(engine::Runtime& runtime, const Settings& settings)
     : m_runtime(runtime)
@@ -46,10 +42,7 @@ void Main::startUp()
     m_runtime.setStatusBar(engine::StatusBar::Hidden);
 
     // 2. The screens the app is made of, and the ad SDK's handle, before any setting is chosen.
-    engine::ScreenManager& screens = m_runtime.screens();
-    screens.registerScreen(ScrMain::kName, [this] { return std::make_unique<ScrMain>(*this); });
-    screens.registerScreen(ScrExer::kName, [this] { return ScrExer::make(*this); });
-    screens.registerScreen(ScrTest::kName, [this] { return ScrTest::make(*this); });
+    registerScreens();
     m_myApp.ads = &m_runtime.ads();
 
     // 3. No questions until a quiz loads them or a download brings them.
@@ -91,7 +84,10 @@ void Main::startUp()
         alert.titleIcon = 14;
         alert.title = "Numbrook Practice";
         alert.message = message;
-        alert.buttons = { engine::WindowButton { 15, "Okay" } };
+        engine::WindowButton okay;
+        okay.icon = 15;
+        okay.caption = "Okay";
+        alert.buttons = { okay };
         m_globals.GUI->showWindow(alert);
     };
 
@@ -108,7 +104,20 @@ void Main::startUp()
     m_myApp.ads->init(m_myApp.appID, engine::AdTestMode::Off, AdPlacement::requestConfig(), m_ads.listener());
 
     // 14. The main menu.
-    screens.gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
+    m_runtime.screens().gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
+}
+
+void Main::registerScreens()
+{
+    // What the screens use of this launch; each screen is made when it is first entered.
+    ScreenContext context(m_runtime, m_myApp, m_globals, m_utility, m_random);
+    context.tryInterstitial = [this] { m_ads.tryInterstitial(); };
+    context.questions = questionsFromStore(m_store, m_runtime.console());
+
+    engine::ScreenManager& screens = m_runtime.screens();
+    screens.registerScreen(ScrMain::kName, [context] { return std::make_unique<ScrMain>(context); });
+    screens.registerScreen(ScrExer::kName, [context] { return std::make_unique<ScrExer>(context); });
+    screens.registerScreen(ScrTest::kName, [context] { return std::make_unique<ScrTest>(context); });
 }
 
 engine::AppDefinition definition(const Settings& settings)

@@ -7,6 +7,7 @@
 #include "app/bank/question_store.h"
 #include "app/globals.h"
 #include "app/myapp.h"
+#include "app/settings.h"
 #include "app/utility.h"
 #include "engine/host/app.h"
 #include "engine/core/random.h"
@@ -20,17 +21,6 @@ class Runtime;
 }
 
 namespace app {
-
-// The question server the build names (scheme and host).
-std::string defaultServerUrl();
-
-// What a build or the command line decides about a launch.
-struct Settings {
-    std::string serverUrl = defaultServerUrl();
-    // The largest question file a launch reads. Benchmarks raise it to measure lists beyond what a
-    // download can bring.
-    std::size_t questionFileBytes = QuestionFormat::kMaxFileBytes;
-};
 
 class Main final : public engine::AppInstance {
 public:
@@ -49,6 +39,7 @@ public:
 
 private:
     void startUp();
+    void registerScreens();
 
     engine::Runtime& m_runtime;
     Settings m_settings;

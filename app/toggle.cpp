@@ -13,24 +13,22 @@ namespace {
 
 const ToggleColor kWhite { 255, 255, 255 };
 
-struct FaceParams {
-    const std::optional<std::string>& file;
-    const std::optional<double>& width;
-    const std::optional<double>& height;
-    const std::optional<std::string>& text;
-    ToggleColor color;
-};
+enum class Side { On, Off };
 
 // A sized image when both sizes are given, else the text when there is one, else the image at its own size.
-engine::DisplayPtr makeFace(const engine::Display& display, const FaceParams& face, const std::string& font,
-                            double textSize)
+engine::DisplayPtr buildFace(const engine::Display& display, const ToggleParams& p, Side side, ToggleColor color,
+                             const std::string& font, double textSize)
 {
-    if (face.width && face.height)
-        return display.newImage(face.file.value_or(""), *face.width, *face.height);
-    if (face.text)
-        return display.newText(*face.text, font, textSize,
-                               engine::Color::rgb(face.color[0], face.color[1], face.color[2]));
-    return display.newImage(face.file.value_or(""));
+    const bool on = side == Side::On;
+    const std::optional<std::string>& file = on ? p.on : p.off;
+    const std::optional<double>& width = on ? p.onWidth : p.offWidth;
+    const std::optional<double>& height = on ? p.onHeight : p.offHeight;
+    const std::optional<std::string>& text = on ? p.onText : p.offText;
+    if (width && height)
+        return display.newImage(file.value_or(""), *width, *height);
+    if (text)
+        return display.newText(*text, font, textSize, engine::Color::rgb(color[0], color[1], color[2]));
+    return display.newImage(file.value_or(""));
 }
 
 engine::Size sizeOf(const engine::DisplayObject& object)
@@ -63,8 +61,8 @@ std::shared_ptr<Toggle> Toggle::New(const engine::Display& display, std::optiona
     const double textSize = p.textSize.value_or(engine::TextStyle {}.size);
     const ToggleColor onColor = p.textColorOn.value_or(kWhite);
     const ToggleColor offColor = p.textColorOff.value_or(onColor);
-    toggle->m_onFace = makeFace(display, { p.on, p.onWidth, p.onHeight, p.onText, onColor }, font, textSize);
-    toggle->m_offFace = makeFace(display, { p.off, p.offWidth, p.offHeight, p.offText, offColor }, font, textSize);
+    toggle->m_onFace = buildFace(display, p, Side::On, onColor, font, textSize);
+    toggle->m_offFace = buildFace(display, p, Side::Off, offColor, font, textSize);
     toggle->m_onFace->setPosition(0, 0);
     toggle->m_offFace->setPosition(0, 0);
 

@@ -6,23 +6,29 @@ namespace app {
 
 namespace {
 
-const AdSettings kAndroid {
-    "ca-app-pub-0000000000000000~0000000001",
-    "ca-app-pub-0000000000000000/0000000002",
-    "ca-app-pub-0000000000000000/0000000003",
-};
+AdSettings android()
+{
+    AdSettings s;
+    s.appID = "ca-app-pub-0000000000000000~0000000001";
+    s.bannerUnitID = "ca-app-pub-0000000000000000/0000000002";
+    s.interstitialUnitID = "ca-app-pub-0000000000000000/0000000003";
+    return s;
+}
 
-const AdSettings kOther {
-    "ca-app-pub-0000000000000000~0000000004",
-    "ca-app-pub-0000000000000000/0000000005",
-    "ca-app-pub-0000000000000000/0000000006",
-};
+AdSettings other()
+{
+    AdSettings s;
+    s.appID = "ca-app-pub-0000000000000000~0000000004";
+    s.bannerUnitID = "ca-app-pub-0000000000000000/0000000005";
+    s.interstitialUnitID = "ca-app-pub-0000000000000000/0000000006";
+    return s;
+}
 
 } // namespace
 
 AdSettings adSettingsFor(const std::string& platform)
 {
-    return platform == "Android" ? kAndroid : kOther;
+    return platform == "Android" ? android() : other();
 }
 
 } // namespace app

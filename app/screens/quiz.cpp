@@ -1,10 +1,10 @@
 // The quiz rules. Everything runs on the event thread, so the state needs no lock.
 #include "app/screens/quiz.h"
 
-#include "app/main.h"
-#include "engine/host/runtime.h"
+#include "engine/core/console.h"
+#include "engine/core/event_loop.h"
+#include "engine/core/random.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -28,7 +28,10 @@ void shuffleCount(engine::Random& random, std::size_t count, Swap swap)
 
 } // namespace
 
-Quiz::Quiz(const QuizMode& mode, Main& main, QuizView& view) : m_mode(mode), m_main(main), m_view(view) {}
+Quiz::Quiz(const QuizMode& mode, QuizServices services, QuizView& view)
+    : m_mode(mode), m_services(std::move(services)), m_view(view)
+{
+}
 
 Quiz::~Quiz()
 {
@@ -36,16 +39,10 @@ Quiz::~Quiz()
     stopClock();
 }
 
-std::shared_ptr<const QuestionList> Quiz::loadQuestions()
+std::shared_ptr<const QuestionList> Quiz::takeQuestions()
 {
-    std::string why;
-    std::shared_ptr<const QuestionList> list = m_main.store().load(&why);
-    if (!list) {
-        // Seeding normally prevents this; the pupil still gets the questions that came with the app.
-        m_main.runtime().console().diagnostic("quiz: the working copy " + why);
-        m_main.runtime().console().print("question file unusable, using the shipped questions");
-        list = m_main.store().loadShipped();
-    }
+    std::shared_ptr<const QuestionList> list = m_services.questions ? m_services.questions() : nullptr;
+    // Nothing leaves the quiz nothing to play.
     return list ? list : std::make_shared<const QuestionList>();
 }
 
@@ -58,7 +55,7 @@ void Quiz::prepare()
 void Quiz::fn_game()
 {
     stopClock();
-    m_list = loadQuestions();
+    m_list = takeQuestions();
     // Every quiz begins with nothing answered: the marks live beside the list, never in it.
     m_order.resize(m_list->size());
     for (std::size_t i = 0; i < m_order.size(); ++i)
@@ -73,8 +70,9 @@ void Quiz::fn_game()
         m_view.setClockLabel(clockText(m_timeLeft));
     }
     shuffleTable(m_order);
-    // Shared, not copied: a download replaces myApp's pointer and this quiz goes on with its own list.
-    m_main.myApp().math_query_list = m_list;
+    // Shared, not copied: a download replaces myApp's list and this quiz goes on with its own.
+    if (m_services.onStart)
+        m_services.onStart(m_list);
 
     if (m_order.empty()) {
         // Not even the shipped questions could be read: there is nothing to play.
@@ -88,22 +86,22 @@ void Quiz::fn_game()
     logMove();
 
     if (m_mode.clock == QuizClock::Countdown)
-        m_clock = m_main.runtime().loop().every(kClockPeriod, m_mode.clockSeconds, [this] { onClockTick(); });
+        m_clock = m_services.loop.every(kClockPeriod, m_mode.clockSeconds, [this] { onClockTick(); });
 }
 
 bool Quiz::shuffleTable(json& table)
 {
     if (!table.is_array()) {
-        m_main.runtime().console().print("WARNING: shuffleTable() function expects a table");
+        m_services.console.print("WARNING: shuffleTable() function expects a table");
         return false;
     }
-    shuffleCount(m_main.random(), table.size(), [&](std::size_t a, std::size_t b) { std::swap(table[a], table[b]); });
+    shuffleCount(m_services.random, table.size(), [&](std::size_t a, std::size_t b) { std::swap(table[a], table[b]); });
     return true;
 }
 
 bool Quiz::shuffleTable(std::vector<std::uint32_t>& order)
 {
-    shuffleCount(m_main.random(), order.size(), [&](std::size_t a, std::size_t b) { std::swap(order[a], order[b]); });
+    shuffleCount(m_services.random, order.size(), [&](std::size_t a, std::size_t b) { std::swap(order[a], order[b]); });
     return true;
 }
 
@@ -151,7 +149,7 @@ void Quiz::onNavigate(const std::string& id)
 
 void Quiz::onAnswerTap(const std::string& letter)
 {
-    engine::Console& console = m_main.runtime().console();
+    engine::Console& console = m_services.console;
     console.print("Object tapped: " + letter);
     if (m_stage != QuizStage::Running)
         return;
@@ -191,30 +189,28 @@ void Quiz::stopClock()
 {
     if (!m_clock)
         return;
-    m_main.runtime().loop().cancel(*m_clock);
+    m_services.loop.cancel(*m_clock);
     m_clock.reset();
 }
 
 bool Quiz::clockRunning() const
 {
-    return m_clock && m_main.runtime().loop().timers().isActive(*m_clock);
+    return m_clock && m_services.loop.timers().isActive(*m_clock);
 }
 
 void Quiz::end()
 {
     m_stage = QuizStage::Ended;
     stopClock();
-    const MyApp& myApp = m_main.myApp();
-    if (myApp.ShowAlert)
-        myApp.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
+    if (m_services.ShowAlert)
+        m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
 }
 
 void Quiz::logMove()
 {
-    m_main.runtime().console().print("query_no: " + std::to_string(m_queryNo) + ", ttl_count: "
-                                     + std::to_string(m_ttlCount) + ", right_count: "
-                                     + std::to_string(m_rightCount) + ", wrong_count: "
-                                     + std::to_string(m_wrongCount));
+    m_services.console.print("query_no: " + std::to_string(m_queryNo) + ", ttl_count: "
+                             + std::to_string(m_ttlCount) + ", right_count: " + std::to_string(m_rightCount)
+                             + ", wrong_count: " + std::to_string(m_wrongCount));
 }
 
 std::string Quiz::clockText(int seconds)

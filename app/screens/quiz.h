@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/screens/quiz_mode.h"
+#include "app/screens/quiz_services.h"
 #include "app/screens/quiz_view.h"
 #include "app/bank/question_list.h"
 #include "engine/core/timer_queue.h"
@@ -17,23 +18,22 @@
 
 namespace app {
 
-class Main;
-
 enum class QuizStage { NotStarted, Running, Ended };
 
 class Quiz {
 public:
     static constexpr engine::Milliseconds kClockPeriod = 1000;
 
-    // The view must outlive the quiz; a quiz screen keeps both for the whole run of the app.
-    Quiz(const QuizMode& mode, Main& main, QuizView& view);
+    // The view and the services' references must outlive the quiz; a quiz screen keeps both for the
+    // whole run of the app.
+    Quiz(const QuizMode& mode, QuizServices services, QuizView& view);
     ~Quiz();
     Quiz(const Quiz&) = delete;
     Quiz& operator=(const Quiz&) = delete;
 
     // The screen has been built anew and is still appearing: taps and presses do nothing until fn_game.
     void prepare();
-    // Starts a quiz: loads and shuffles the questions, resets the counts, shows question 1, starts the clock.
+    // Starts a quiz: takes and shuffles the source's list, resets the counts, shows question 1, starts the clock.
     void fn_game();
     // Shuffles a list in place (Fisher–Yates from the end); anything else is refused with a warning and false.
     bool shuffleTable(nlohmann::json& table);
@@ -71,12 +71,12 @@ public:
     static std::string clockText(int seconds);
 
 private:
-    std::shared_ptr<const QuestionList> loadQuestions();
+    std::shared_ptr<const QuestionList> takeQuestions();
     void end();
     void logMove();
 
     const QuizMode& m_mode;
-    Main& m_main;
+    QuizServices m_services;
     QuizView& m_view;
     std::shared_ptr<const QuestionList> m_list { std::make_shared<const QuestionList>() };
     // Positions in m_list in the order the quiz shows them, and the answered mark of each.

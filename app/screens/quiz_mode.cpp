@@ -3,15 +3,40 @@
 
 namespace app {
 
+namespace {
+
+QuizMode exercise()
+{
+    QuizMode mode;
+    mode.questionCount = 15;
+    mode.maxQueryNo = 99;
+    mode.clock = QuizClock::None;
+    mode.endMessage = " Exercise Complete！ \n\nCorrect：";
+    return mode;
+}
+
+QuizMode test()
+{
+    QuizMode mode;
+    mode.questionCount = 14;
+    mode.maxQueryNo = 16;
+    mode.clock = QuizClock::Countdown;
+    mode.clockSeconds = 600;
+    mode.endMessage = " Test Compeleted！ \n\nCorrect：";
+    return mode;
+}
+
+} // namespace
+
 const QuizMode& exerciseMode()
 {
-    static const QuizMode mode { 15, 99, QuizClock::None, 0, " Exercise Complete！ \n\nCorrect：" };
+    static const QuizMode mode = exercise();
     return mode;
 }
 
 const QuizMode& testMode()
 {
-    static const QuizMode mode { 14, 16, QuizClock::Countdown, 600, " Test Compeleted！ \n\nCorrect：" };
+    static const QuizMode mode = test();
     return mode;
 }
 

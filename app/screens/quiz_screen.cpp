@@ -1,13 +1,18 @@
 // Building a quiz screen and carrying out what its quiz asks of it.
 #include "app/screens/quiz_screen.h"
 
-#include "app/main.h"
+#include "app/globals.h"
+#include "app/myapp.h"
 // The stopwatch module is loaded with the quiz screens, though the test keeps its own count.
 #include "app/stopwatch.h"
 #include "app/screens/scr_main.h"
+#include "app/utility.h"
+#include "engine/core/random.h"
 #include "engine/host/runtime.h"
 #include "engine/screens/screen_manager.h"
 #include "engine/widgets/push_button.h"
+
+#include <iterator>
 
 namespace app {
 
@@ -16,26 +21,92 @@ namespace {
 const char* const kLetters[4] = { "A", "B", "C", "D" };
 const char* const kBoxImages[4] = { "images/box_a.png", "images/box_b.png", "images/box_c.png", "images/box_d.png" };
 
-// Vertical places, from the top of the content area; the bottom row keeps clear of the banner's strip.
-constexpr double kCounterY = 22;
-constexpr double kPanelY = 117;
-constexpr double kFirstRowY = 222;
-constexpr double kMarkY = 292;
+// The elements' sizes, in content units.
+constexpr engine::Size kPanelSize { 310, 140 };
+constexpr engine::Size kQuestionBox { 290, 130 };
+constexpr engine::Size kBoxSize { 100, 50 };
+constexpr engine::Size kChoiceBox { 50, 30 };
+constexpr double kIconSize = 20;  // The counters' small tick and cross.
+constexpr double kMarkSize = 60;  // The large tick and cross.
+constexpr engine::Size kExitSize { 60, 40 };
+constexpr engine::Size kNavigationSize { 100, 40 };
+constexpr double kButtonRadius = 12;
+constexpr double kLabelSize = 18;
+constexpr double kCounterTextSize = 20;
+constexpr double kQuestionTextSize = 18;
+constexpr double kAnswerLineSize = 20;
+constexpr double kClockTextSize = 30;
+// The standard phone banner, which the ad network lays along the bottom edge.
+constexpr double kBannerHeight = 50;
+
+// The spaces between them.
+constexpr double kCounterY = 22;          // Centre of the counters' row, from the top of the content area.
+constexpr double kEdgeInset = 14;         // From a side of the screen to the counters' icons.
+constexpr double kIconTextGap = 6;        // From a counter's icon to its number.
+constexpr double kCounterTextRoom = 40;   // Beside the wrong counter's icon, for its number.
+constexpr double kCountersToPanel = 15;
+constexpr double kPanelToBoxes = 10;
+constexpr double kButtonGap = 15;         // Between the buttons of the bottom row.
+constexpr double kAboveBanner = 8;        // From the bottom row to the banner's strip.
+constexpr double kMarkDrop = 70;          // Below the upper row: in the lower row's gap, rows 60 or 80 apart.
+constexpr double kAnswerLineDrop = 16;    // From the lower boxes' bottom edge to the answer line's centre.
+constexpr double kClockDrop = 2;          // Its larger digits sit a little lower to look level with the counters.
+
+// The places that follow from them.
+constexpr double kPanelY = kCounterY + kIconSize / 2 + kCountersToPanel + kPanelSize.height / 2;
+constexpr double kFirstRowY = kPanelY + kPanelSize.height / 2 + kPanelToBoxes + kBoxSize.height / 2;
 // Wide enough apart for the large tick or cross to sit between the lower two boxes.
-constexpr double kColumnOffset = 80;
-constexpr double kBannerClearance = 78;
+constexpr double kColumnOffset = (kBoxSize.width + kMarkSize) / 2;
+constexpr double kMarkY = kFirstRowY + kMarkDrop;
+constexpr double kButtonRowClearance = kBannerHeight + kAboveBanner + kNavigationSize.height / 2;
+constexpr double kRightCounterX = kEdgeInset + kIconSize / 2;
 
 const engine::Color kBlack = engine::Color::rgb(0, 0, 0);
 const engine::Color kRed = engine::Color::rgb(220, 30, 30);
 const engine::Color kBlue = engine::Color::rgb(30, 90, 220);
 
+// "Exit": flat, its label red also while pressed.
+engine::ShapeButtonStyle exitStyle(const std::string& font)
+{
+    engine::ShapeButtonStyle style;
+    style.label = "Exit";
+    style.width = kExitSize.width;
+    style.height = kExitSize.height;
+    style.cornerRadius = kButtonRadius;
+    style.font = font;
+    style.fontSize = kLabelSize;
+    style.fill = engine::Color::rgb(255, 255, 255);
+    style.pressedFill = engine::Color::rgb(255, 228, 228);
+    style.stroke = engine::Color::rgb(220, 30, 30, 120);
+    style.strokeWidth = 1.5;
+    style.labelColor = kRed;
+    style.pressedLabelColor = kRed;
+    style.look = engine::ButtonLook::Flat;
+    return style;
+}
+
+// "Previous" and "Next": embossed, their labels blue, red while pressed.
+engine::ShapeButtonStyle navigationStyle(const std::string& font, const std::string& label)
+{
+    engine::ShapeButtonStyle style = exitStyle(font);
+    style.label = label;
+    style.width = kNavigationSize.width;
+    style.height = kNavigationSize.height;
+    style.pressedFill = engine::Color::rgb(235, 240, 255);
+    style.stroke = engine::Color::rgb(30, 90, 220, 90);
+    style.labelColor = kBlue;
+    style.pressedLabelColor = kRed;
+    style.look = engine::ButtonLook::Embossed;
+    return style;
+}
+
 } // namespace
 
-QuizScreen::QuizScreen(Main& main, const QuizMode& mode, const QuizScreenLook& look)
-    : m_main(main), m_look(look), m_quiz(mode, main, *this)
+QuizScreen::QuizScreen(const ScreenContext& context, const QuizMode& mode, const QuizScreenLook& look)
+    : m_context(context), m_mode(mode), m_look(look), m_quiz(mode, quizServices(), *this)
 {
-    engine::Runtime& rt = m_main.runtime();
-    m_main.random().seed(static_cast<std::uint64_t>(rt.clock().epochSeconds()));
+    engine::Runtime& rt = m_context.runtime;
+    m_context.random.seed(static_cast<std::uint64_t>(rt.clock().epochSeconds()));
     m_questionGroup = rt.display().newGroup();
     rt.stage().layer(engine::Layer::Overlay).insert(m_questionGroup);
 }
@@ -46,38 +117,69 @@ QuizScreen::~QuizScreen()
     m_questionGroup->removeSelf();
 }
 
+QuizServices QuizScreen::quizServices()
+{
+    engine::Runtime& rt = m_context.runtime;
+    QuizServices services(rt.loop(), m_context.random, rt.console());
+    services.questions = m_context.questions;
+    MyApp& myApp = m_context.myApp;
+    services.onStart = [&myApp](const std::shared_ptr<const QuestionList>& list) { myApp.math_query_list = list; };
+    // Read at each call: start-up defines it after the screens are registered, and tests stand in for it.
+    services.ShowAlert = [&myApp](const std::string& message) {
+        if (myApp.ShowAlert)
+            myApp.ShowAlert(message);
+    };
+    return services;
+}
+
 engine::Point QuizScreen::boxCentre(int index) const
 {
-    const double W = m_main.globals().W;
-    const double x = W / 2 + (index % 2 == 0 ? -kColumnOffset : kColumnOffset);
-    const double y = kFirstRowY + (index < 2 ? 0 : m_look.rowDistance);
+    const double x = m_context.globals.W / 2 + (index % 2 == 0 ? -kColumnOffset : kColumnOffset);
+    const double y = index < 2 ? kFirstRowY : lowerRowY();
     return { x, y };
+}
+
+double QuizScreen::lowerRowY() const
+{
+    return kFirstRowY + m_look.rowDistance;
 }
 
 void QuizScreen::create(engine::Group& view)
 {
-    engine::Runtime& rt = m_main.runtime();
-    const engine::Display& d = rt.display();
-    const MyApp& myApp = m_main.myApp();
-    const double W = m_main.globals().W;
-    const double H = m_main.globals().H;
-
-    rt.stage().setBackground(m_look.background);
+    m_context.runtime.stage().setBackground(m_look.background);
     m_quiz.prepare();
 
-    if (m_look.clockLabel) {
-        m_clock = d.newText("10:00", engine::kSystemFontBold, 30, kBlack);
-        m_clock->setPosition(W / 2, kCounterY + 2);
-        m_clock->setId("clock");
-        view.insert(m_clock);
-    }
+    if (m_mode.clock == QuizClock::Countdown)
+        addClockLabel(view);
+    addPanelAndBoxes(view);
+    addButtons(view);
 
-    auto panel = d.newImage("images/comments.png", 310, 140);
-    panel->setPosition(W / 2, kPanelY);
+    const double W = m_context.globals.W;
+    m_rightText = addCounter(view, "images/yes.png", kRightCounterX, "rightText");
+    m_wrongText = addCounter(view, "images/no.png", W - kRightCounterX - kCounterTextRoom, "wrongText");
+
+    m_yes = addMark(view, "images/yes.png", "btn_yes");
+    m_no = addMark(view, "images/no.png", "btn_no");
+}
+
+void QuizScreen::addClockLabel(engine::Group& view)
+{
+    const engine::Display& d = m_context.runtime.display();
+    m_clock = d.newText(Quiz::clockText(m_mode.clockSeconds), engine::kSystemFontBold, kClockTextSize, kBlack);
+    m_clock->setPosition(m_context.globals.W / 2, kCounterY + kClockDrop);
+    m_clock->setId("clock");
+    view.insert(m_clock);
+}
+
+void QuizScreen::addPanelAndBoxes(engine::Group& view)
+{
+    const engine::Display& d = m_context.runtime.display();
+    auto panel = d.newImage("images/comments.png", kPanelSize.width, kPanelSize.height);
+    panel->setPosition(m_context.globals.W / 2, kPanelY);
     view.insert(panel);
 
     for (int i = 0; i < 4; ++i) {
-        auto box = d.newImage(kBoxImages[i], 100, 50);
+        auto box = d.newImage(kBoxImages[i], kBoxSize.width, kBoxSize.height);
         const engine::Point c = boxCentre(i);
         box->setPosition(c.x, c.y);
         box->setId(kLetters[i]);
@@ -89,85 +191,69 @@ void QuizScreen::create(engine::Group& view)
         view.insert(box);
         m_boxes[i] = box;
     }
+}
 
-    engine::ShapeButtonStyle exit;
-    exit.label = "Exit";
-    exit.width = 60;
-    exit.height = 40;
-    exit.cornerRadius = 12;
-    exit.font = myApp.fontBold;
-    exit.fontSize = 18;
-    exit.fill = engine::Color::rgb(255, 255, 255);
-    exit.pressedFill = engine::Color::rgb(255, 228, 228);
-    exit.stroke = engine::Color::rgb(220, 30, 30, 120);
-    exit.strokeWidth = 1.5;
-    exit.labelColor = kRed;
-    exit.pressedLabelColor = kRed;
-    exit.look = engine::ButtonLook::Flat;
-
-    engine::ShapeButtonStyle nav = exit;
-    nav.width = 100;
-    nav.fill = engine::Color::rgb(255, 255, 255);
-    nav.pressedFill = engine::Color::rgb(235, 240, 255);
-    nav.stroke = engine::Color::rgb(30, 90, 220, 90);
-    nav.labelColor = kBlue;
-    nav.pressedLabelColor = kRed;
-    nav.look = engine::ButtonLook::Embossed;
-
-    // Exit, Previous and Next side by side, centred as one row.
-    const double rowY = H - kBannerClearance;
-    const double gap = 15;
-    const double left = W / 2 - (60 + 100 + 100 + 2 * gap) / 2;
-    struct Place {
-        std::string id;
-        std::string label;
-        double x;
-        const engine::ShapeButtonStyle* style;
+void QuizScreen::addButtons(engine::Group& view)
+{
+    const std::string& font = m_context.myApp.fontBold;
+    struct RowButton {
+        const char* id;
+        engine::ShapeButtonStyle style;
     };
-    const Place places[] = {
-        { "exit", "Exit", left + 30, &exit },
-        { "P", "Previous", left + 60 + gap + 50, &nav },
-        { "N", "Next", left + 60 + gap + 100 + gap + 50, &nav },
+    const RowButton row[] = {
+        { "exit", exitStyle(font) },
+        { "P", navigationStyle(font, "Previous") },
+        { "N", navigationStyle(font, "Next") },
     };
-    for (const Place& p : places) {
-        engine::ShapeButtonStyle style = *p.style;
-        style.label = p.label;
-        auto button = engine::PushButton::create(d, p.id, style);
-        button->setPosition(p.x, rowY);
-        button->setOnRelease([this](engine::PushButton& b) { onRelease(b.id()); });
-        view.insert(button);
+
+    // Side by side, centred as one row.
+    double rowWidth = kButtonGap * (std::size(row) - 1);
+    for (const RowButton& b : row)
+        rowWidth += b.style.width;
+    double left = m_context.globals.W / 2 - rowWidth / 2;
+    for (const RowButton& b : row) {
+        addButton(view, b.id, b.style, left + b.style.width / 2);
+        left += b.style.width + kButtonGap;
     }
+}
 
-    auto counter = [&](const char* icon, double iconX) {
-        auto image = d.newImage(icon, 20, 20);
-        image->setPosition(iconX, kCounterY);
-        view.insert(image);
-        engine::TextStyle style;
-        style.font = myApp.font;
-        style.size = 20;
-        style.color = kBlack;
-        style.align = engine::TextAlign::Left;
-        auto text = d.newText("0", style);
-        text->setAnchor(0, 0.5);
-        text->setPosition(iconX + 16, kCounterY);
-        view.insert(text);
-        return text;
-    };
-    m_rightText = counter("images/yes.png", 24);
-    m_rightText->setId("rightText");
-    m_wrongText = counter("images/no.png", W - 64);
-    m_wrongText->setId("wrongText");
+void QuizScreen::addButton(engine::Group& view, const std::string& id, const engine::ShapeButtonStyle& style,
+                           double x)
+{
+    auto button = engine::PushButton::create(m_context.runtime.display(), id, style);
+    button->setPosition(x, m_context.globals.H - kButtonRowClearance);
+    button->setOnRelease([this](engine::PushButton& b) { onRelease(b.id()); });
+    view.insert(button);
+}
 
-    m_yes = d.newImage("images/yes.png", 60, 60);
-    m_yes->setPosition(W / 2, kMarkY);
-    m_yes->setId("btn_yes");
-    m_yes->setVisible(false);
-    view.insert(m_yes);
-    m_no = d.newImage("images/no.png", 60, 60);
-    m_no->setPosition(W / 2, kMarkY);
-    m_no->setId("btn_no");
-    m_no->setVisible(false);
-    view.insert(m_no);
+engine::TextPtr QuizScreen::addCounter(engine::Group& view, const char* icon, double iconX, const char* id)
+{
+    const engine::Display& d = m_context.runtime.display();
+    auto image = d.newImage(icon, kIconSize, kIconSize);
+    image->setPosition(iconX, kCounterY);
+    view.insert(image);
+
+    engine::TextStyle style;
+    style.font = m_context.myApp.font;
+    style.size = kCounterTextSize;
+    style.color = kBlack;
+    style.align = engine::TextAlign::Left;
+    auto text = d.newText("0", style);
+    text->setAnchor(0, 0.5);
+    text->setPosition(iconX + kIconSize / 2 + kIconTextGap, kCounterY);
+    text->setId(id);
+    view.insert(text);
+    return text;
+}
+
+engine::ImagePtr QuizScreen::addMark(engine::Group& view, const char* image, const char* id)
+{
+    auto mark = m_context.runtime.display().newImage(image, kMarkSize, kMarkSize);
+    mark->setPosition(m_context.globals.W / 2, kMarkY);
+    mark->setId(id);
+    mark->setVisible(false);
+    view.insert(mark);
+    return mark;
 }
 
 void QuizScreen::didShow()
@@ -178,7 +264,7 @@ void QuizScreen::didShow()
 void QuizScreen::willHide()
 {
     m_quiz.stopClock();
-    m_main.utility().CleanGroup(m_questionGroup.get());
+    m_context.utility.CleanGroup(m_questionGroup.get());
     for (int i = 0; i < 4; ++i)
         if (m_boxes[i])
             m_boxes[i]->removeListener(m_boxTaps[i]);
@@ -198,33 +284,33 @@ void QuizScreen::viewDestroyed()
 
 void QuizScreen::onRelease(const std::string& id)
 {
-    m_main.ads().tryInterstitial();
+    if (m_context.tryInterstitial)
+        m_context.tryInterstitial();
     if (id == "exit")
-        m_main.runtime().screens().gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
+        m_context.runtime.screens().gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
     else
         m_quiz.onNavigate(id);
 }
 
 void QuizScreen::showQuestion(const QuestionTexts& texts)
 {
-    const engine::Display& d = m_main.runtime().display();
-    const double W = m_main.globals().W;
+    const engine::Display& d = m_context.runtime.display();
     engine::TextStyle question;
-    question.font = m_main.myApp().font;
-    question.size = 18;
+    question.font = m_context.myApp.font;
+    question.size = kQuestionTextSize;
     question.color = kBlack;
-    question.box = engine::Size { 290, 130 };
+    question.box = kQuestionBox;
     auto query = d.newText(texts.question, question);
-    query->setPosition(W / 2, kPanelY);
+    query->setPosition(m_context.globals.W / 2, kPanelY);
     query->setId("query_text");
     m_questionGroup->insert(query);
 
     for (int i = 0; i < 4; ++i) {
         engine::TextStyle choice;
-        choice.font = m_main.myApp().font;
+        choice.font = m_context.myApp.font;
         choice.size = m_look.choiceTextSize;
         choice.color = kBlack;
-        choice.box = engine::Size { 50, 30 };
+        choice.box = kChoiceBox;
         auto text = d.newText(texts.choices[static_cast<std::size_t>(i)], choice);
         const engine::Point c = boxCentre(i);
         text->setPosition(c.x, c.y);
@@ -234,7 +320,7 @@ void QuizScreen::showQuestion(const QuestionTexts& texts)
 
 void QuizScreen::cleanQuestionGroup()
 {
-    m_main.utility().CleanGroup(m_questionGroup.get());
+    m_context.utility.CleanGroup(m_questionGroup.get());
 }
 
 void QuizScreen::showMark(QuizMark mark)
@@ -259,8 +345,8 @@ void QuizScreen::setWrongCounter(const std::string& text)
 
 void QuizScreen::showCorrectAnswer(const std::string& line)
 {
-    auto text = m_main.runtime().display().newText(line, m_main.myApp().font, 20, kRed);
-    text->setPosition(m_main.globals().W / 2, kFirstRowY + m_look.rowDistance + 41);
+    auto text = m_context.runtime.display().newText(line, m_context.myApp.font, kAnswerLineSize, kRed);
+    text->setPosition(m_context.globals.W / 2, lowerRowY() + kBoxSize.height / 2 + kAnswerLineDrop);
     text->setId("answer");
     m_questionGroup->insert(text);
 }

@@ -5,6 +5,7 @@
 #include "app/screens/quiz.h"
 #include "app/screens/quiz_mode.h"
 #include "app/screens/quiz_view.h"
+#include "app/screens/screen_context.h"
 #include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/display/text.h"
@@ -13,22 +14,24 @@
 #include <array>
 #include <string>
 
+namespace engine {
+struct ShapeButtonStyle;
+}
+
 namespace app {
 
-class Main;
-
-// What tells the two quiz screens apart, besides the quiz rules of their mode.
+// What tells the two quiz screens apart, besides the quiz rules of their mode (the test's clock label
+// comes with its countdown).
 struct QuizScreenLook {
     engine::Color background;
-    bool clockLabel;
-    double choiceTextSize;
-    double rowDistance;  // Between the two rows of answer boxes, centre to centre.
+    double choiceTextSize { 20 };
+    double rowDistance { 80 };  // Between the two rows of answer boxes, centre to centre.
 };
 
-class QuizScreen final : public engine::Screen, public QuizView {
+class QuizScreen : public engine::Screen, public QuizView {
 public:
     // The module's first load: the generator is seeded with the time and the question group is made.
-    QuizScreen(Main& main, const QuizMode& mode, const QuizScreenLook& look);
+    QuizScreen(const ScreenContext& context, const QuizMode& mode, const QuizScreenLook& look);
     ~QuizScreen() override;
 
     void create(engine::Group& view) override;
@@ -47,10 +50,20 @@ public:
     const Quiz& quiz() const { return m_quiz; }
 
 private:
+    QuizServices quizServices();
     engine::Point boxCentre(int index) const;
+    double lowerRowY() const;
+
+    void addClockLabel(engine::Group& view);
+    void addPanelAndBoxes(engine::Group& view);
+    void addButtons(engine::Group& view);
+    void addButton(engine::Group& view, const std::string& id, const engine::ShapeButtonStyle& style, double x);
+    engine::TextPtr addCounter(engine::Group& view, const char* icon, double iconX, const char* id);
+    engine::ImagePtr addMark(engine::Group& view, const char* image, const char* id);
     void onRelease(const std::string& id);
 
-    Main& m_main;
+    ScreenContext m_context;
+    const QuizMode& m_mode;
     const QuizScreenLook m_look;
     Quiz m_quiz;
     // Lives outside the view, above it, for the whole run: the texts of the question on screen.

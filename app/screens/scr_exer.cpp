@@ -1,14 +1,21 @@
 // The exercise's look; its rules are the exercise mode's.
 #include "app/screens/scr_exer.h"
 
-#include "app/screens/quiz_screen.h"
+namespace app {
 
-namespace app::ScrExer {
+namespace {
 
-std::unique_ptr<engine::Screen> make(Main& main)
+QuizScreenLook exerciseLook()
 {
-    static const QuizScreenLook look { engine::Color::rgb(164, 222, 113), false, 20, 80 };
-    return std::make_unique<QuizScreen>(main, exerciseMode(), look);
+    QuizScreenLook look;
+    look.background = engine::Color::rgb(164, 222, 113);
+    look.choiceTextSize = 20;
+    look.rowDistance = 80;
+    return look;
 }
 
-} // namespace app::ScrExer
+} // namespace
+
+ScrExer::ScrExer(const ScreenContext& context) : QuizScreen(context, exerciseMode(), exerciseLook()) {}
+
+} // namespace app

@@ -1,19 +1,16 @@
 // The exercise screen: fifteen questions, no clock, on light green.
 #pragma once
 
-#include <memory>
-
-namespace engine {
-class Screen;
-}
+#include "app/screens/quiz_screen.h"
 
 namespace app {
 
-class Main;
+class ScrExer final : public QuizScreen {
+public:
+    static constexpr const char* kName = "scr_exer";
 
-namespace ScrExer {
-constexpr const char* kName = "scr_exer";
-std::unique_ptr<engine::Screen> make(Main& main);
-} // namespace ScrExer
+    // The module's first load, as for every quiz screen.
+    explicit ScrExer(const ScreenContext& context);
+};
 
 } // namespace app

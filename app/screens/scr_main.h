@@ -1,11 +1,14 @@
 // The main menu: a title above two picture buttons, one for each quiz mode.
 #pragma once
 
+#include "app/screens/screen_context.h"
 #include "engine/screens/screen.h"
 
-namespace app {
+namespace engine {
+struct ImageButtonStyle;
+}
 
-class Main;
+namespace app {
 
 class ScrMain final : public engine::Screen {
 public:
@@ -13,11 +16,15 @@ public:
 
     // The module's first load: from now on every screen that is left loses its view, and the
     // app's generator is seeded with the time.
-    explicit ScrMain(Main& main);
+    explicit ScrMain(const ScreenContext& context);
     void create(engine::Group& view) override;
 
 private:
-    Main& m_main;
+    // A picture button, centred, that leads to a quiz screen.
+    void addQuizButton(engine::Group& view, const char* id, const engine::ImageButtonStyle& style, double y,
+                       const char* screen);
+
+    ScreenContext m_context;
 };
 
 } // namespace app

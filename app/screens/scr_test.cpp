@@ -1,14 +1,22 @@
 // The test's look; its rules are the test mode's.
 #include "app/screens/scr_test.h"
 
-#include "app/screens/quiz_screen.h"
+namespace app {
 
-namespace app::ScrTest {
+namespace {
 
-std::unique_ptr<engine::Screen> make(Main& main)
+QuizScreenLook testLook()
 {
-    static const QuizScreenLook look { engine::Color::rgb(247, 236, 78), true, 18, 60 };
-    return std::make_unique<QuizScreen>(main, testMode(), look);
+    QuizScreenLook look;
+    look.background = engine::Color::rgb(247, 236, 78);
+    // Smaller choice texts and closer rows than the exercise's.
+    look.choiceTextSize = 18;
+    look.rowDistance = 60;
+    return look;
 }
 
-} // namespace app::ScrTest
+} // namespace
+
+ScrTest::ScrTest(const ScreenContext& context) : QuizScreen(context, testMode(), testLook()) {}
+
+} // namespace app

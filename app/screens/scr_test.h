@@ -1,19 +1,16 @@
 // The test screen: fourteen questions under a ten-minute countdown, on yellow.
 #pragma once
 
-#include <memory>
-
-namespace engine {
-class Screen;
-}
+#include "app/screens/quiz_screen.h"
 
 namespace app {
 
-class Main;
+class ScrTest final : public QuizScreen {
+public:
+    static constexpr const char* kName = "scr_test";
 
-namespace ScrTest {
-constexpr const char* kName = "scr_test";
-std::unique_ptr<engine::Screen> make(Main& main);
-} // namespace ScrTest
+    // The module's first load, as for every quiz screen.
+    explicit ScrTest(const ScreenContext& context);
+};
 
 } // namespace app

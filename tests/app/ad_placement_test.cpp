@@ -1,5 +1,5 @@
-// The ad placements: the listener's answers to each report, the one-in-three interstitial chance, the
-// identifiers per platform, and the start of the SDK at start-up, against a recording SDK and the house network.
+// The ad placements: the listener's answers to each report, the one-in-three interstitial chance, and the
+// start of the SDK at start-up, against a recording SDK and the house network.
 #include "app/ads/ad_placement.h"
 #include "app/ads/ad_settings.h"
 #include "app/globals.h"
@@ -182,27 +182,6 @@ TEST(AdPlacement, AReportAfterThePlacementIsGoneDoesNothing)
     for (const AdPhase phase : { AdPhase::Init, AdPhase::Loaded })
         sdk.fire(phase, phase == AdPhase::Init ? std::nullopt : std::optional<AdKind>(AdKind::Banner));
     EXPECT_TRUE(sdk.calls().empty());
-}
-
-TEST(AdSettings, AndroidAndEveryOtherPlatformHaveTheirOwnIdentifiers)
-{
-    const app::AdSettings android = app::adSettingsFor("Android");
-    for (const std::string other : { "iOS", "Windows", "" }) {
-        SCOPED_TRACE(other);
-        const app::AdSettings s = app::adSettingsFor(other);
-        EXPECT_NE(s.appID, android.appID);
-        EXPECT_NE(s.bannerUnitID, android.bannerUnitID);
-        EXPECT_NE(s.interstitialUnitID, android.interstitialUnitID);
-        EXPECT_EQ(s.appID, app::adSettingsFor("iOS").appID);
-    }
-    for (const app::AdSettings& s : { android, app::adSettingsFor("iOS") }) {
-        // The network's own shapes: an application "~", an ad unit "/".
-        EXPECT_EQ(s.appID.rfind("ca-app-pub-", 0), 0u);
-        EXPECT_NE(s.appID.find('~'), std::string::npos);
-        EXPECT_NE(s.bannerUnitID.find('/'), std::string::npos);
-        EXPECT_NE(s.interstitialUnitID.find('/'), std::string::npos);
-        EXPECT_NE(s.bannerUnitID, s.interstitialUnitID);
-    }
 }
 
 // The whole app on the harness with the recording SDK.

@@ -1,11 +1,12 @@
-// The --ads option: the four modes of the desktop ad network, live when not given, and refusals.
+// The numbrook program's options: the four modes of the desktop ad network (live when not given), the
+// question server's address, and what each refuses.
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(CommandLineAds, ChoosesTheNetworksModeAndRefusesOthers)
+TEST(CommandLine, TheAdsOptionChoosesTheNetworksModeAndRefusesOthers)
 {
     struct Case {
         std::vector<std::string> args;
@@ -37,6 +38,32 @@ TEST(CommandLineAds, ChoosesTheNetworksModeAndRefusesOthers)
             EXPECT_NE(error.find("--ads"), std::string::npos);
     }
     EXPECT_NE(app::helpText().find("--ads MODE"), std::string::npos);
+}
+
+TEST(CommandLine, TheServerOptionTakesOnlyWebAddresses)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string serverUrl;
+    };
+    const std::vector<Case> cases = {
+        { {}, true, app::defaultServerUrl() },
+        { { "--server", "http://127.0.0.1:9000" }, true, "http://127.0.0.1:9000" },
+        { { "--server", "https://q.example" }, true, "https://q.example" },
+        { { "--server", "file:///etc/passwd" }, false, "" },
+        { { "--server", "127.0.0.1:9000" }, false, "" },
+        { { "--server" }, false, "" },
+    };
+    for (const auto& c : cases) {
+        app::CommandLine cl;
+        std::string error;
+        EXPECT_EQ(app::parseCommandLine(c.args, cl, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(cl.settings.serverUrl, c.serverUrl);
+        }
+    }
+    EXPECT_NE(app::helpText().find("--server URL"), std::string::npos);
 }
 
 } // namespace

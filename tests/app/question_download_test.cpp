@@ -1,7 +1,6 @@
 // The launch's question download against a real numbrook-server and against a crude socket server
 // that gives the answers a real server would not: what is accepted, and that nothing else changes anything.
 #include "app/bank/question_download.h"
-#include "app/command_line.h"
 #include "engine/core/event_loop.h"
 #include "tests/support/child_process.h"
 #include "tests/support/raw_http_server.h"
@@ -393,32 +392,6 @@ TEST(QuestionDownload, TheRequestAddressIsTheBaseWithTheFixedPathAndQuery)
         EXPECT_EQ(app::QuestionDownload::requestUrl(c.base), c.url);
     EXPECT_EQ(app::defaultServerUrl().rfind("https://", 0), 0U) << app::defaultServerUrl();
     EXPECT_EQ(app::Settings().serverUrl, app::defaultServerUrl());
-}
-
-TEST(QuestionDownload, TheServerOptionTakesOnlyWebAddresses)
-{
-    struct Case {
-        std::vector<std::string> args;
-        bool ok;
-        std::string serverUrl;
-    };
-    const std::vector<Case> cases = {
-        { {}, true, app::defaultServerUrl() },
-        { { "--server", "http://127.0.0.1:9000" }, true, "http://127.0.0.1:9000" },
-        { { "--server", "https://q.example" }, true, "https://q.example" },
-        { { "--server", "file:///etc/passwd" }, false, "" },
-        { { "--server", "127.0.0.1:9000" }, false, "" },
-        { { "--server" }, false, "" },
-    };
-    for (const auto& c : cases) {
-        app::CommandLine cl;
-        std::string error;
-        EXPECT_EQ(app::parseCommandLine(c.args, cl, error), c.ok) << error;
-        if (c.ok) {
-            EXPECT_EQ(cl.settings.serverUrl, c.serverUrl);
-        }
-    }
-    EXPECT_NE(app::helpText().find("--server URL"), std::string::npos);
 }
 
 } // namespace

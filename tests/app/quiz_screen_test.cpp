@@ -1,5 +1,6 @@
 // The quiz screens as a pupil meets them: when the question appears and goes, what its texts look like,
 // where taps land, and that every navigation release takes the interstitial chance first.
+#include "app/bank/question_store.h"
 #include "app/screens/quiz_screen.h"
 #include "engine/host/runtime.h"
 #include "engine/display/text.h"
@@ -9,6 +10,9 @@
 #include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace app {
 namespace {
@@ -20,9 +24,11 @@ protected:
     testing_support::RecordingAdSdk* ads = nullptr;
     std::unique_ptr<testing_support::TestApp> t;
 
-    void launch(const std::string& device = "iphone-640x1136")
+    // Nothing here looks at pixels; the arrangement, which measures the real fonts' texts, asks for them.
+    void launch(const std::string& device = "iphone-640x1136", engine::Surface surface = engine::Surface::Null)
     {
         testing_support::TestAppOptions options(device);
+        options.surface = surface;
         options.ads = testing_support::recordingAds(ads);
         t = std::make_unique<testing_support::TestApp>(options);
         t->advance(500ms);
@@ -115,6 +121,126 @@ TEST_F(QuizScreenTest, TheAnswerLineIsRedAndTheButtonLabelsUseThePlatformsBoldFo
         for (const char* label : { "Exit", "Previous", "Next" }) {
             ASSERT_NE(text(label), nullptr) << label;
             EXPECT_EQ(text(label)->style().font, t->main().myApp().fontBold) << device << " " << label;
+        }
+    }
+}
+
+TEST_F(QuizScreenTest, NothingOfAQuizIsWrittenBackToTheWorkingCopy)
+{
+    launch();
+    const std::string path = t->documentsDir() + "/p1maths.json";
+    const std::string seeded = testing_support::readWhole(path);
+    t->tapImage("button/btn_exec.png");
+    t->advance(500ms);
+    auto* screen = dynamic_cast<QuizScreen*>(t->runtime().screens().find("scr_exer"));
+    ASSERT_NE(screen, nullptr);
+    t->tapImage("images/box_a.png");
+    t->tapText("Next");
+    t->tapImage("images/box_b.png");
+    ASSERT_EQ(screen->quiz().rightCount() + screen->quiz().wrongCount(), 2);
+    EXPECT_EQ(testing_support::readWhole(path), seeded);
+
+    // A download rewrites the working copy during the quiz; the answers still stay in memory only.
+    nlohmann::json downloaded = nlohmann::json::array();
+    for (int i = 1; i <= 30; ++i)
+        downloaded.push_back({ { "question_en", "Q" + std::to_string(i) }, { "answer", "C" }, { "choicea", i },
+                               { "choiceb", i + 1 }, { "choicec", i + 2 }, { "choiced", i + 3 } });
+    ASSERT_TRUE(t->main().store().rewrite(downloaded.dump()));
+    t->tapText("Previous");
+    t->tapImage("images/box_c.png");
+    t->tapText("Exit");
+    t->advance(500ms);
+    EXPECT_EQ(testing_support::readWhole(path).find("answered"), std::string::npos);
+
+    // The next quiz reads the new file, with nothing answered.
+    t->tapImage("button/btn_exec.png");
+    t->advance(500ms);
+    EXPECT_EQ(screen->quiz().questionCount(), 30u);
+    EXPECT_EQ(screen->quiz().rightCount(), 0);
+    t->tapImage("images/box_c.png");
+    EXPECT_EQ(screen->quiz().rightCount(), 1);
+}
+
+// The arrangement the screens rely on, on every device: a 2 x 2 grid of boxes under the centred panel, the large
+// mark in the lower row's gap at one height in both screens, the answer line under the boxes, and the button
+// row, centred, between the boxes and the banner's strip.
+TEST_F(QuizScreenTest, TheElementsKeepTheirArrangementOnEveryDevice)
+{
+    struct Screen {
+        const char* button;
+        double rowDistance;
+    };
+    const Screen screens[] = { { "button/btn_exec.png", 80 }, { "button/btn_test.png", 60 } };
+    const double kBannerHeight = 50;
+    for (const char* device : { "iphone-640x960", "iphone-640x1136", "ipad-768x1024", "android-800x1280",
+                                "android-1080x1920" }) {
+        launch(device, engine::Surface::Offscreen);
+        const double W = t->main().globals().W;
+        const double H = t->main().globals().H;
+        std::optional<double> markY;
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(std::string(device) + " " + s.button);
+            ASSERT_TRUE(t->tapImage(s.button));
+            t->advance(500ms);
+            const auto* quizScreen = dynamic_cast<const QuizScreen*>(
+                t->runtime().screens().find(std::string(s.button) == "button/btn_exec.png" ? "scr_exer" : "scr_test"));
+            ASSERT_NE(quizScreen, nullptr);
+            const std::string answer(quizScreen->quiz().question(0).answer());
+            ASSERT_TRUE(t->tapImage(answer == "D" ? "images/box_a.png" : "images/box_d.png"));
+
+            auto shown = [&](const std::string& id) {
+                const auto b = t->harness().findId(id);
+                EXPECT_TRUE(b.has_value()) << id;
+                return b.value_or(engine::Bounds {});
+            };
+            const auto panel = t->harness().findImage("images/comments.png");
+            ASSERT_TRUE(panel.has_value());
+            const engine::Bounds a = shown("A"), b = shown("B"), c = shown("C"), d = shown("D");
+            const engine::Bounds mark = shown("btn_no"), line = shown("answer");
+            const engine::Bounds exit = shown("exit"), previous = shown("P"), next = shown("N");
+            const engine::Bounds right = shown("rightText"), wrong = shown("wrongText");
+
+            EXPECT_DOUBLE_EQ(panel->centre().x, W / 2);
+            EXPECT_LE(panel->y + panel->height, a.y);
+            EXPECT_DOUBLE_EQ(a.y, b.y);
+            EXPECT_DOUBLE_EQ(c.y, d.y);
+            EXPECT_DOUBLE_EQ(a.x, c.x);
+            EXPECT_DOUBLE_EQ(b.x, d.x);
+            EXPECT_DOUBLE_EQ(c.centre().y - a.centre().y, s.rowDistance);
+            EXPECT_DOUBLE_EQ((a.centre().x + b.centre().x) / 2, W / 2);
+
+            EXPECT_DOUBLE_EQ(mark.centre().x, W / 2);
+            EXPECT_LE(c.x + c.width, mark.x);
+            EXPECT_LE(mark.x + mark.width, d.x);
+            EXPECT_GT(mark.centre().y, c.y);
+            EXPECT_LT(mark.centre().y, c.y + c.height);
+            if (markY) {
+                EXPECT_DOUBLE_EQ(mark.centre().y, *markY) << "the mark sits at the same height in both screens";
+            }
+            markY = mark.centre().y;
+
+            EXPECT_DOUBLE_EQ(line.centre().x, W / 2);
+            EXPECT_GE(line.y, c.y + c.height);
+            EXPECT_LE(line.y + line.height, exit.y);
+
+            EXPECT_DOUBLE_EQ(exit.y, previous.y);
+            EXPECT_DOUBLE_EQ(previous.y, next.y);
+            EXPECT_LT(exit.x + exit.width, previous.x);
+            EXPECT_LT(previous.x + previous.width, next.x);
+            EXPECT_DOUBLE_EQ((exit.x + next.x + next.width) / 2, W / 2);
+            EXPECT_LE(exit.y + exit.height, H - kBannerHeight);
+
+            EXPECT_LT(right.x + right.width, W / 2);
+            EXPECT_GT(wrong.x, W / 2);
+            EXPECT_LE(wrong.x + wrong.width, W);
+            EXPECT_LE(std::max(right.y + right.height, wrong.y + wrong.height), panel->y);
+            if (const auto clock = t->harness().findId("clock")) {
+                EXPECT_DOUBLE_EQ(clock->centre().x, W / 2);
+                EXPECT_LE(clock->y + clock->height, panel->y);
+            }
+
+            ASSERT_TRUE(t->tapText("Exit"));
+            t->advance(500ms);
         }
     }
 }

@@ -1,13 +1,16 @@
-// The quiz rules on the real app's store, generator, console and clock, drawn into a recording view.
+// The quiz rules on fakes: a list handed over as the question source, a manual clock driving the loop's
+// timers, the engine's generator and a quiet console, drawn into a recording view. No renderer, no launch.
 #include "app/screens/quiz.h"
 #include "app/bank/question_format.h"
-#include "tests/support/test_app.h"
+#include "engine/core/clock.h"
+#include "engine/core/console.h"
+#include "engine/core/event_loop.h"
+#include "engine/core/random.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -101,27 +104,37 @@ std::vector<std::string> lines(const app::QuestionList& list)
     return out;
 }
 
-void writeWorkingCopy(const std::string& documentsDir, const std::string& text)
+// The compact list the source hands out for a JSON list; an empty one for anything that is no list of records.
+std::shared_ptr<const app::QuestionList> share(const json& list)
 {
-    std::ofstream(std::filesystem::path(documentsDir) / "p1maths.json", std::ios::binary) << text;
+    auto decoded = app::QuestionFormat::decode(list.dump(), app::QuestionRules::Quiz).list;
+    return decoded ? decoded : std::make_shared<const app::QuestionList>();
 }
 
-// One launched app with one quiz on a recording view; the end messages are collected.
+// One quiz on a recording view, over fake services: the source hands out `source` at every start, the list
+// shared at the start lands in `shared`, the end messages are collected.
 struct QuizRig {
-    explicit QuizRig(const app::QuizMode& mode, std::optional<std::string> workingCopy = std::nullopt)
+    explicit QuizRig(const app::QuizMode& mode, const json& list = json::array()) : source(share(list))
     {
-        if (workingCopy)
-            writeWorkingCopy(app.documentsDir(), *workingCopy);
-        app.main().myApp().ShowAlert = [this](const std::string& message) { alerts.push_back(message); };
-        quiz = std::make_unique<Quiz>(mode, app.main(), view);
+        app::QuizServices services(loop, random, console);
+        services.questions = [this] { return source; };
+        services.onStart = [this](const std::shared_ptr<const app::QuestionList>& list) { shared = list; };
+        services.ShowAlert = [this](const std::string& message) { alerts.push_back(message); };
+        quiz = std::make_unique<Quiz>(mode, std::move(services), view);
     }
 
     // The answer of the question on screen, and a letter that is not it.
     std::string answer() const { return std::string(quiz->question(static_cast<std::size_t>(quiz->queryNo() - 1)).answer()); }
     std::string wrongLetter() const { return answer() == "A" ? "B" : "A"; }
-    int consoleCount(const std::string& line) { return app.runtime().console().count(line); }
+    int consoleCount(const std::string& line) const { return console.count(line); }
+    void advance(std::chrono::milliseconds by) { loop.advance(clock, by.count()); }
 
-    testing_support::TestApp app;
+    engine::ManualClock clock { 1700000000 };
+    engine::EventLoop loop { clock };
+    engine::Random random { 1700000000 };
+    engine::Console console { engine::Echo::Off };
+    std::shared_ptr<const app::QuestionList> source;
+    std::shared_ptr<const app::QuestionList> shared;
     RecordingView view;
     std::vector<std::string> alerts;
     std::unique_ptr<Quiz> quiz;
@@ -143,7 +156,7 @@ TEST(Quiz, NextAloneShowsTheCountOfDistinctQuestionsThenTheEndMessageWithNoneRig
 {
     for (const ModeCase& c : modeCases()) {
         SCOPED_TRACE(c.name);
-        QuizRig rig(c.mode, makeRecords(20).dump());
+        QuizRig rig(c.mode, makeRecords(20));
         rig.quiz->fn_game();
         ASSERT_EQ(rig.quiz->stage(), QuizStage::Running);
         std::set<std::string> seen { rig.view.question() };
@@ -165,7 +178,7 @@ TEST(Quiz, NextAloneShowsTheCountOfDistinctQuestionsThenTheEndMessageWithNoneRig
 
 TEST(Quiz, AfterTheEndEveryPressRepeatsTheMessageAndTapsChangeNothing)
 {
-    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    QuizRig rig(app::exerciseMode(), makeRecords(20));
     rig.quiz->fn_game();
     rig.quiz->onAnswerTap(rig.answer());
     for (int press = 0; press < 15; ++press)
@@ -191,7 +204,7 @@ TEST(Quiz, AfterTheEndEveryPressRepeatsTheMessageAndTapsChangeNothing)
 
 TEST(Quiz, PreviousOnTheFirstQuestionRedrawsItUnmarkedWithoutCounting)
 {
-    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    QuizRig rig(app::exerciseMode(), makeRecords(20));
     rig.quiz->fn_game();
     const std::string first = rig.view.question();
     rig.quiz->onAnswerTap(rig.wrongLetter());
@@ -208,7 +221,7 @@ TEST(Quiz, PreviousOnTheFirstQuestionRedrawsItUnmarkedWithoutCounting)
 
 TEST(Quiz, AnswersAreScoredOnceWithMarksCountersAndTheCorrectAnswerLine)
 {
-    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    QuizRig rig(app::exerciseMode(), makeRecords(20));
     rig.quiz->fn_game();
 
     const std::string right = rig.answer();
@@ -248,7 +261,7 @@ TEST(Quiz, AnswersAreScoredOnceWithMarksCountersAndTheCorrectAnswerLine)
 
 TEST(Quiz, EveryNextCountsSoStepsBackCostQuestionsAtTheEnd)
 {
-    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    QuizRig rig(app::exerciseMode(), makeRecords(20));
     rig.quiz->fn_game();
     for (int i = 0; i < 5; ++i)
         rig.quiz->onNavigate("N");
@@ -270,7 +283,7 @@ TEST(Quiz, EveryNextCountsSoStepsBackCostQuestionsAtTheEnd)
 
 TEST(Quiz, TapsAndPressesBeforeTheStartDoNothing)
 {
-    QuizRig rig(app::testMode(), makeRecords(20).dump());
+    QuizRig rig(app::testMode(), makeRecords(20));
     for (const char* letter : { "A", "B" })
         rig.quiz->onAnswerTap(letter);
     for (const char* id : { "N", "P" })
@@ -288,7 +301,7 @@ TEST(Quiz, AnAnswerThatIsNotExactlyTheCapitalLetterIsNeverRight)
     for (const char* answer : { "a", " A", "A ", "AA" })
         list.push_back({ { "question_en", "q" }, { "answer", answer }, { "choicea", 1 }, { "choiceb", 2 },
                          { "choicec", 3 }, { "choiced", 4 } });
-    QuizRig rig(app::exerciseMode(), list.dump());
+    QuizRig rig(app::exerciseMode(), list);
     rig.quiz->fn_game();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string answer = rig.answer();
@@ -306,7 +319,7 @@ TEST(Quiz, ListsOfExactlyTheCountShowEveryRecord)
 {
     for (const ModeCase& c : modeCases()) {
         SCOPED_TRACE(c.name);
-        QuizRig rig(c.mode, makeRecords(c.count).dump());
+        QuizRig rig(c.mode, makeRecords(c.count));
         rig.quiz->fn_game();
         std::set<std::string> seen { rig.view.question() };
         for (int press = 1; press < c.count; ++press) {
@@ -324,7 +337,7 @@ TEST(Quiz, AShortListEndsWhereItRunsOutWithTheEndMessage)
 {
     for (const ModeCase& c : modeCases()) {
         SCOPED_TRACE(c.name);
-        QuizRig rig(c.mode, makeRecords(5).dump());
+        QuizRig rig(c.mode, makeRecords(5));
         rig.quiz->fn_game();
         rig.quiz->onAnswerTap(rig.answer());
         for (int press = 1; press < 5; ++press)
@@ -343,42 +356,31 @@ TEST(Quiz, AShortListEndsWhereItRunsOutWithTheEndMessage)
     }
 }
 
-TEST(Quiz, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuestions)
+// The app's own source never hands over such a list; the quiz still must not read records that are not there.
+TEST(Quiz, ASourceWithoutRecordsLeavesNothingToPlay)
 {
-    struct Case {
-        const char* name;
-        std::optional<std::string> text;  // Nothing: no working copy at all.
-    };
-    const std::vector<Case> cases = { { "missing", std::nullopt }, { "not JSON", "[{\"question_en\":" },
-                           { "an object", "{\"question_en\":\"Q1\"}" }, { "empty list", "[]" },
-                           { "list of numbers", "[1, 2, 3]" }, { "text", "\"p1maths\"" },
-                           { "nested 100,000 levels deep", "[{\"question_en\": " + std::string(100000, '[')
-                                                               + std::string(100000, ']') + "}]" },
-                           { "a question of a megabyte", "[{\"question_en\": \"" + std::string(1000000, 'q') + "\"}]" },
-                           { "a list and garbage after a NUL byte",
-                             makeRecords(20).dump() + std::string("\0garbage", 8) } };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QuizRig rig(app::exerciseMode(), c.text.value_or(""));
-        if (!c.text)
-            std::filesystem::remove(std::filesystem::path(rig.app.documentsDir()) / "p1maths.json");
+    const json cases[] = { json::array(), json::object({ { "question_en", "Q1" } }), json::array({ 1, 2, 3 }),
+                           json::array({ makeRecords(1)[0], 7 }), json("p1maths"), json(nullptr) };
+    for (const json& list : cases) {
+        SCOPED_TRACE(list.dump());
+        QuizRig rig(app::exerciseMode(), list);
         rig.quiz->fn_game();
-
-        const auto shipped = rig.app.main().store().loadShipped();
-        ASSERT_TRUE(shipped && !shipped->empty());
-        ASSERT_EQ(rig.quiz->questionCount(), shipped->size());
-        const auto order = shown(*rig.quiz);
-        const auto records = lines(*shipped);
-        EXPECT_TRUE(std::is_permutation(order.begin(), order.end(), records.begin()));
-        EXPECT_EQ(rig.quiz->stage(), QuizStage::Running);
-        EXPECT_FALSE(rig.view.question().empty());
-        EXPECT_EQ(rig.app.main().myApp().math_query_list, rig.quiz->list());
+        EXPECT_EQ(rig.quiz->stage(), QuizStage::Ended);
+        EXPECT_EQ(rig.alerts, std::vector<std::string> { kExerciseEnd + "0" });
+        EXPECT_TRUE(rig.view.shown.empty());
+        EXPECT_EQ(rig.quiz->questionCount(), 0u);
+        EXPECT_TRUE(rig.shared && rig.shared->empty());
+        for (const char* letter : { "A", "B" })
+            rig.quiz->onAnswerTap(letter);
+        rig.quiz->onNavigate("N");
+        EXPECT_EQ(rig.quiz->rightCount() + rig.quiz->wrongCount(), 0);
+        EXPECT_EQ(rig.alerts.size(), 2u);
     }
 }
 
 TEST(Quiz, ChoicesShowNumbersInPlainDecimalAndMissingFieldsAsEmptyText)
 {
-    const std::string file = R"([{"choicea": 3, "choiceb": 0.5, "choicec": "7", "extra": true}])";
+    const json file = json::parse(R"([{"choicea": 3, "choiceb": 0.5, "choicec": "7", "extra": true}])");
     QuizRig rig(app::exerciseMode(), file);
     rig.quiz->fn_game();
     ASSERT_EQ(rig.view.shown.size(), 1u);
@@ -395,7 +397,7 @@ TEST(Quiz, ChoicesShowAsTheCheckerNamesThemWholeNumbersWithoutAFraction)
 {
     const std::string file = R"([{"question_en": "Q", "answer": "A", "choicea": 3.0, "choiceb": -2.50, "choicec": 1e2,
                                   "choiced": 12345678901234567890}])";
-    QuizRig rig(app::exerciseMode(), file);
+    QuizRig rig(app::exerciseMode(), json::parse(file));
     rig.quiz->fn_game();
     ASSERT_EQ(rig.view.shown.size(), 1u);
     std::array<std::string, 4> expected;
@@ -409,26 +411,26 @@ TEST(Quiz, ChoicesShowAsTheCheckerNamesThemWholeNumbersWithoutAFraction)
 
 TEST(Quiz, TheRunningQuizKeepsItsListAndMarksStayInMemory)
 {
-    QuizRig rig(app::exerciseMode(), makeRecords(20).dump());
+    QuizRig rig(app::exerciseMode(), makeRecords(20));
     rig.quiz->fn_game();
-    EXPECT_EQ(rig.app.main().myApp().math_query_list, rig.quiz->list());
+    EXPECT_EQ(rig.shared, rig.quiz->list());
     rig.quiz->onAnswerTap(rig.answer());
     const std::vector<std::string> before = shown(*rig.quiz);
 
     // A download lands during the quiz.
     const json downloaded = makeRecords(30);
-    ASSERT_TRUE(rig.app.main().store().rewrite(downloaded.dump()));
-    rig.app.main().myApp().math_query_list = std::make_shared<const app::QuestionList>(testing_support::compact(downloaded));
+    rig.source = share(downloaded);
+    rig.shared = rig.source;
     rig.quiz->onNavigate("N");
     rig.quiz->onNavigate("P");
     EXPECT_EQ(shown(*rig.quiz), before);
     rig.quiz->onAnswerTap(rig.answer());
     EXPECT_EQ(rig.consoleCount("question answered!"), 1);
 
-    // The next quiz reads the new file, with nothing answered.
-    const std::string file = testing_support::readWhole(rig.app.documentsDir() + "/p1maths.json");
-    EXPECT_EQ(file.find("answered"), std::string::npos);
+    // The next quiz takes the new list, with nothing answered. (That nothing reaches the question file is
+    // checked on the screen, over the real store.)
     rig.quiz->fn_game();
+    EXPECT_EQ(rig.shared, rig.quiz->list());
     EXPECT_EQ(rig.quiz->questionCount(), 30u);
     EXPECT_EQ(rig.quiz->rightCount(), 0);
     rig.quiz->onAnswerTap(rig.answer());
@@ -440,7 +442,7 @@ TEST(Quiz, ARecordMarkedAnsweredInTheFileStartsUnanswered)
 {
     json list = makeRecords(1);
     list[0]["answered"] = 1;
-    QuizRig rig(app::exerciseMode(), list.dump());
+    QuizRig rig(app::exerciseMode(), list);
     rig.quiz->fn_game();
     rig.quiz->onAnswerTap(rig.answer());
     EXPECT_EQ(rig.quiz->rightCount(), 1);
@@ -449,21 +451,21 @@ TEST(Quiz, ARecordMarkedAnsweredInTheFileStartsUnanswered)
 
 TEST(Quiz, TheTestClockCountsDownFromTenMinutesAndEndsNothing)
 {
-    QuizRig rig(app::testMode(), makeRecords(20).dump());
+    QuizRig rig(app::testMode(), makeRecords(20));
     rig.quiz->fn_game();
     EXPECT_EQ(rig.view.clock, "10:00");
     EXPECT_TRUE(rig.quiz->clockRunning());
-    rig.app.advance(999ms);
+    rig.advance(999ms);
     EXPECT_EQ(rig.view.clock, "10:00");
-    rig.app.advance(1ms);
+    rig.advance(1ms);
     EXPECT_EQ(rig.view.clock, "09:59");
-    rig.app.advance(60s);
+    rig.advance(60s);
     EXPECT_EQ(rig.view.clock, "08:59");
-    rig.app.advance(539s);
+    rig.advance(539s);
     EXPECT_EQ(rig.view.clock, "00:00");
     EXPECT_EQ(rig.quiz->timeLeft(), 0);
     EXPECT_FALSE(rig.quiz->clockRunning());
-    rig.app.advance(5s);
+    rig.advance(5s);
     EXPECT_EQ(rig.view.clock, "00:00");
 
     // Still playable.
@@ -477,37 +479,37 @@ TEST(Quiz, TheTestClockCountsDownFromTenMinutesAndEndsNothing)
 
 TEST(Quiz, EveryTestStartsAgainFromTenMinutes)
 {
-    QuizRig rig(app::testMode(), makeRecords(20).dump());
+    QuizRig rig(app::testMode(), makeRecords(20));
     rig.quiz->fn_game();
-    rig.app.advance(150s);
+    rig.advance(150s);
     EXPECT_EQ(rig.view.clock, "07:30");
 
     // Left (the screen stops the clock as it hides), then visited again.
     rig.quiz->stopClock();
-    rig.app.advance(10s);
+    rig.advance(10s);
     EXPECT_EQ(rig.view.clock, "07:30") << "a stopped clock writes nothing";
     rig.quiz->fn_game();
     EXPECT_EQ(rig.view.clock, "10:00");
     EXPECT_EQ(rig.quiz->timeLeft(), 600);
-    rig.app.advance(1s);
+    rig.advance(1s);
     EXPECT_EQ(rig.view.clock, "09:59");
 
     // A start without a stop in between leaves one clock, not two.
     rig.quiz->fn_game();
-    rig.app.advance(2s);
+    rig.advance(2s);
     EXPECT_EQ(rig.view.clock, "09:58");
 }
 
 TEST(Quiz, TheClockStopsAtTheEndAndKeepsTheTimeLeft)
 {
-    QuizRig rig(app::testMode(), makeRecords(20).dump());
+    QuizRig rig(app::testMode(), makeRecords(20));
     rig.quiz->fn_game();
-    rig.app.advance(5s);
+    rig.advance(5s);
     for (int press = 0; press < 14; ++press)
         rig.quiz->onNavigate("N");
     ASSERT_EQ(rig.alerts, std::vector<std::string> { kTestEnd + "0" });
     EXPECT_FALSE(rig.quiz->clockRunning());
-    rig.app.advance(30s);
+    rig.advance(30s);
     EXPECT_EQ(rig.view.clock, "09:55");
     EXPECT_EQ(rig.quiz->timeLeft(), 595);
 }
@@ -515,15 +517,15 @@ TEST(Quiz, TheClockStopsAtTheEndAndKeepsTheTimeLeft)
 TEST(Quiz, TheSameSeedGivesTheSameOrderOfTheWholeList)
 {
     auto orderFor = [](std::uint64_t seed) {
-        QuizRig rig(app::exerciseMode(), makeRecords(40).dump());
-        rig.app.main().random().seed(seed);
+        QuizRig rig(app::exerciseMode(), makeRecords(40));
+        rig.random.seed(seed);
         rig.quiz->fn_game();
         return shown(*rig.quiz);
     };
     const std::vector<std::string> first = orderFor(1700000000);
     EXPECT_EQ(orderFor(1700000000), first);
     EXPECT_NE(orderFor(1700000001), first);
-    const std::vector<std::string> records = lines(testing_support::compact(makeRecords(40)));
+    const std::vector<std::string> records = lines(*share(makeRecords(40)));
     EXPECT_NE(first, records);
     EXPECT_TRUE(std::is_permutation(first.begin(), first.end(), records.begin()));
     // The shuffle reaches the records beyond those a quiz shows.
@@ -552,7 +554,7 @@ TEST(Quiz, ShuffleTableRefusesAnythingButAListAndLeavesTinyListsAsTheyAre)
 TEST(Quiz, ShuffleTableReachesEveryOrderAboutEquallyOften)
 {
     QuizRig rig(app::exerciseMode());
-    rig.app.main().random().seed(12345);
+    rig.random.seed(12345);
     std::map<json, int> orders;
     for (int i = 0; i < 600; ++i) {
         json list = json::array({ 1, 2, 3 });
