@@ -188,7 +188,8 @@ private:
 
     void setField(std::size_t f, Kind kind, std::string_view text)
     {
-        if (kind == Kind::String) {
+        // A number's shown text is bounded by its form, but it is held to the same limit all the same.
+        if (kind == Kind::String || kind == Kind::Number) {
             const std::size_t chars = QuestionFormat::characters(text);
             if (chars > charLimit(static_cast<QuestionField>(f))) {
                 m_kinds[f] = Kind::TooLong;
@@ -362,7 +363,10 @@ std::string QuestionFormat::numberText(double v)
     }
     char buffer[400];
     bool same = false;
-    for (int precision = 1; precision <= 17 && !same; ++precision) {
+    // From 1e21 on, plain decimal would spell out digits the number does not hold (1e300 as 301 of them):
+    // the exponent form is both shorter and exact, as JavaScript writes it.
+    const bool huge = !(std::fabs(v) < 1e21);
+    for (int precision = 1; precision <= 17 && !same && !huge; ++precision) {
         std::snprintf(buffer, sizeof buffer, "%.*f", precision, v);
         same = std::strtod(buffer, nullptr) == v;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -161,9 +162,16 @@ TEST(QuestionFormat, ChoiceTextIsPlainDecimal)
         { 123.25, "123.25" }, { "seven", "seven" }, { "", "" },
         // Too small for 17 decimals: the shortest exponent form that reads back, never "0".
         { 1e-20, "1e-20" }, { -2.5e-19, "-2.5e-19" }, { 1.2345678901234567e-30, "1.2345678901234567e-30" },
+        // From 1e21 on, the exponent form rather than hundreds of digits the number does not hold.
+        { 1e20, "100000000000000000000" }, { 1e21, "1e+21" }, { -1.5e300, "-1.5e+300" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuestionFormat::choiceText(c.choice).value_or("<none>"), c.text) << c.choice.dump();
+    // An integer too long for 64 bits reads as a double: shown short, and it reads back.
+    const json huge = json::parse("1" + std::string(119, '6'));
+    const std::string text = QuestionFormat::choiceText(huge).value();
+    EXPECT_LE(text.size(), 23U) << text;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), huge.get<double>()) << text;
     EXPECT_FALSE(QuestionFormat::choiceText(json::array()).has_value());
     EXPECT_FALSE(QuestionFormat::choiceText(json(true)).has_value());
     EXPECT_FALSE(QuestionFormat::choiceText(json(nullptr)).has_value());
