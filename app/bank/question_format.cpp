@@ -104,9 +104,13 @@ public:
 
     bool null() { return value(Kind::Null, {}); }
     bool boolean(bool v) { return value(Kind::Boolean, v ? "true" : "false"); }
-    bool number_integer(json::number_integer_t v) { return number(std::to_string(v)); }
-    bool number_unsigned(json::number_unsigned_t v) { return number(std::to_string(v)); }
-    bool number_float(json::number_float_t v, const json::string_t&) { return number(QuestionFormat::numberText(v)); }
+    // Only a record's own fields need a number's text.
+    bool number_integer(json::number_integer_t v) { return value(Kind::Number, atField() ? std::to_string(v) : ""); }
+    bool number_unsigned(json::number_unsigned_t v) { return value(Kind::Number, atField() ? std::to_string(v) : ""); }
+    bool number_float(json::number_float_t v, const json::string_t&)
+    {
+        return value(Kind::Number, atField() ? QuestionFormat::numberText(v) : "");
+    }
     bool string(json::string_t& v) { return value(Kind::String, v); }
     bool binary(json::binary_t&) { return value(Kind::Object, {}); }
     bool start_object(std::size_t) { return open(Kind::Object); }
@@ -136,7 +140,7 @@ public:
     std::shared_ptr<QuestionList> takeList() { return std::move(m_list); }
 
 private:
-    bool number(const std::string& text) { return value(Kind::Number, text); }
+    bool atField() const { return m_depth == 2 && m_inRecord && m_field >= 0; }
 
     // A scalar, or a container about to open, at the current depth.
     bool value(Kind kind, std::string_view text)
@@ -152,7 +156,7 @@ private:
                 startRecord();
             else
                 problem(m_records, "", std::string("is ") + kindName(kind) + ", not an object");
-        } else if (m_depth == 2 && m_inRecord && m_field >= 0) {
+        } else if (atField()) {
             setField(static_cast<std::size_t>(m_field), kind, text);
             m_field = -1;
         }
