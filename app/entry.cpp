@@ -46,6 +46,7 @@ std::string resourceDir(const app::CommandLine& cl)
 int runHeadless(const app::CommandLine& cl, const engine::AppDefinition& definition, engine::HarnessOptions options)
 {
     options.echo = engine::Echo::On;
+    options.network = engine::NetworkStart::AfterFirstFrame;
     options.epoch = cl.epoch ? *cl.epoch
                              : std::chrono::duration_cast<std::chrono::seconds>(
                                    std::chrono::system_clock::now().time_since_epoch()).count();

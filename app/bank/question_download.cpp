@@ -58,13 +58,17 @@ void QuestionDownload::handle(const engine::HttpResponse& response)
     case engine::HttpOutcome::Answered:
         break;
     }
+    // Redirects are not followed, and what comes with one is seldom more than a pointer to the new place.
+    const bool redirect = response.status >= 300 && response.status < 400;
+    const std::string notFollowed = "the answer is a redirect (" + std::to_string(response.status) + ") that is not followed";
     if (response.body.empty()) {
-        refuse("the answer has no body");
+        refuse(redirect ? notFollowed : "the answer has no body");
         return;
     }
     DecodedList decoded = QuestionFormat::decode(response.body, QuestionRules::App, 1);
     if (!decoded.list) {
-        refuse(decoded.problems.empty() ? "not a question list" : decoded.problems.front().describe());
+        refuse(redirect ? notFollowed
+                        : decoded.problems.empty() ? "not a question list" : decoded.problems.front().describe());
         return;
     }
     m_myApp.math_query_list = std::move(decoded.list);

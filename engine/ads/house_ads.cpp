@@ -108,6 +108,8 @@ void HouseAds::send(AdKind kind, const std::string& unitId)
     if (m_config.sendDeviceId)
         request.deviceId = kDeviceId;
     request.at = m_services.loop().clock().now();
+    if (m_requests.size() >= kKeptRequests)
+        m_requests.erase(m_requests.begin());
     m_requests.push_back(request);
     if (kind == AdKind::Banner)
         m_bannerUnit = unitId;

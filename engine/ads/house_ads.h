@@ -58,6 +58,8 @@ public:
     static constexpr Milliseconds kBannerLoadMin = 500, kBannerLoadMax = 900;
     static constexpr Milliseconds kInterstitialLoadMin = 500, kInterstitialLoadMax = 2000;
     static constexpr int kSlowFactor = 10;
+    // Requests kept for reading back, the latest ones: the banner alone makes one a minute.
+    static constexpr std::size_t kKeptRequests = 100;
 
     HouseAds(const AdServices& services, HouseAdsMode mode);
     ~HouseAds() override;
@@ -71,8 +73,8 @@ public:
     bool isLoaded(AdKind kind) const override;
 
     bool initialised() const { return m_initialised; }
-    // Every request sent to the network so far, oldest first; a request made before the start has finished
-    // goes out when it finishes.
+    // The latest requests sent to the network (up to kKeptRequests), oldest first; a request made before the
+    // start has finished goes out when it finishes.
     const std::vector<AdRequest>& requests() const { return m_requests; }
     bool showsInterstitial() const { return m_interstitial != nullptr; }
 

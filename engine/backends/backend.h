@@ -9,12 +9,15 @@ namespace engine {
 class FontEngine;
 class Renderer;
 
+// A wait with no time limit: until input or wake().
+constexpr Milliseconds kWaitForever = -1;
+
 class Backend {
 public:
     virtual ~Backend() = default;
     // False when nothing is queued. Positions are in device pixels.
     virtual bool pollInput(PointerEvent& out) = 0;
-    // Sleeps until input arrives, wake() is called or `timeout` ms pass.
+    // Sleeps until input arrives, wake() is called or `timeout` ms pass (kWaitForever: no limit).
     virtual void waitInput(Milliseconds timeout) = 0;
     // Safe from any thread.
     virtual void wake() = 0;

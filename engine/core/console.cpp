@@ -1,4 +1,4 @@
-// Console output, flushed per line so that a pipe reader sees it at once.
+// Console output, flushed per line so that a pipe reader sees it at once; a bounded history for reading back.
 #include "engine/core/console.h"
 
 #include <algorithm>
@@ -7,11 +7,23 @@
 
 namespace engine {
 
+namespace {
+
+// Lines are few (a handful a minute), so dropping the oldest from the front costs little.
+void keep(std::vector<std::string>& lines, const std::string& line)
+{
+    if (lines.size() >= Console::kKeptLines)
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() - Console::kKeptLines + 1));
+    lines.push_back(line);
+}
+
+} // namespace
+
 Console::Console(Echo echo, std::string program) : m_echo(echo), m_program(std::move(program)) {}
 
 void Console::print(const std::string& line)
 {
-    m_lines.push_back(line);
+    keep(m_lines, line);
     if (m_echo == Echo::On) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
@@ -21,7 +33,7 @@ void Console::print(const std::string& line)
 
 void Console::diagnostic(const std::string& line)
 {
-    m_diagnostics.push_back(line);
+    keep(m_diagnostics, line);
     if (m_echo == Echo::On) {
         if (m_program.empty())
             std::fprintf(stderr, "%s\n", line.c_str());

@@ -16,7 +16,9 @@ public:
     explicit EventLoop(Clock& clock) : m_clock(clock) {}
 
     Clock& clock() { return m_clock; }
+    const Clock& clock() const { return m_clock; }
     TimerQueue& timers() { return m_timers; }
+    const TimerQueue& timers() const { return m_timers; }
     PostedQueue& posted() { return m_posted; }
 
     // Fires once after `delay` ms.

@@ -22,9 +22,22 @@ std::optional<std::string> ImageFiles::resolve(const std::string& file) const
     return found;
 }
 
+std::optional<std::string> ImageFiles::resolveToDraw(const std::string& file) const
+{
+    auto found = resolve(file);
+    if (!found && m_onDiagnostic && m_reported.insert(file).second)
+        m_onDiagnostic("Image: no picture file " + file);
+    return found;
+}
+
 std::optional<Size> ImageFiles::naturalSize(const std::string& file) const
 {
-    std::FILE* f = std::fopen(m_storage.path(Directory::Resource, file).c_str(), "rb");
+    return pngHeaderSize(m_storage.path(Directory::Resource, file));
+}
+
+std::optional<Size> pngHeaderSize(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return std::nullopt;
     unsigned char header[24];

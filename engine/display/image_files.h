@@ -5,11 +5,17 @@
 #include "engine/display/geometry.h"
 #include "engine/storage/storage.h"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace engine {
+
+// The pixel size in a PNG file's header, read without decoding the picture; nothing when the file cannot be
+// read or is not a PNG.
+std::optional<Size> pngHeaderSize(const std::string& path);
 
 class ImageFiles {
 public:
@@ -18,11 +24,19 @@ public:
     std::optional<std::string> resolve(const std::string& file) const;
     // The plain file's pixel size, which is its size in content units; nothing when it is not a readable PNG.
     std::optional<Size> naturalSize(const std::string& file) const;
+    // As resolve, for drawing: a file that is missing is reported, once, to the diagnostic handler.
+    std::optional<std::string> resolveToDraw(const std::string& file) const;
+    void setOnDiagnostic(std::function<void(const std::string& line)> onDiagnostic)
+    {
+        m_onDiagnostic = std::move(onDiagnostic);
+    }
 
 private:
     const Storage& m_storage;
     const ContentArea& m_content;
     mutable std::map<std::string, std::optional<std::string>> m_resolved;
+    mutable std::set<std::string> m_reported;
+    std::function<void(const std::string&)> m_onDiagnostic;
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/display/content_area.h"
 #include "engine/display/geometry.h"
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -13,6 +14,15 @@ class Text;
 class Renderer {
 public:
     virtual ~Renderer() = default;
+    // The device's largest texture side in pixels: pictures beyond it are refused before they are decoded.
+    // 0: no limit is known.
+    void setMaxTextureSize(int pixels) { m_maxTextureSize = pixels; }
+    // Where the renderer reports a file it cannot draw, once per file.
+    void setOnDiagnostic(std::function<void(const std::string& line)> onDiagnostic)
+    {
+        m_onDiagnostic = std::move(onDiagnostic);
+    }
+
     virtual void beginFrame(Color background) = 0;
     virtual void fillRect(const PixelRect& r, Color fill, double cornerRadius, Color stroke, double strokeWidth,
                           double alpha) = 0;
@@ -23,6 +33,18 @@ public:
     virtual void endFrame() = 0;
     // Writes the last frame as a PNG; false when it cannot.
     virtual bool savePng(const std::string& path) = 0;
+
+protected:
+    int maxTextureSize() const { return m_maxTextureSize; }
+    void diagnose(const std::string& line) const
+    {
+        if (m_onDiagnostic)
+            m_onDiagnostic(line);
+    }
+
+private:
+    int m_maxTextureSize { 0 };
+    std::function<void(const std::string&)> m_onDiagnostic;
 };
 
 } // namespace engine

@@ -47,7 +47,7 @@ void drawObject(const DisplayObject& o, Point origin, double alpha, Renderer& r,
         Bounds b = image.localBounds();
         b.x += origin.x;
         b.y += origin.y;
-        if (auto path = images.resolve(image.file()))
+        if (auto path = images.resolveToDraw(image.file()))
             r.drawImage(*path, content.toPixels(b), alpha);
         break;
     }

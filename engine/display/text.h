@@ -29,12 +29,8 @@ public:
     Size size() const;
     Bounds localBounds() const override;
     const TextLayout& layout() const;
-    // Grows on every change that alters what is drawn, so renderers can keep a cache.
+    // Grows on every change that alters what is drawn, so renderers can keep a cache keyed by it.
     std::uint64_t version() const { return m_version; }
-
-    // Renderer-owned cache slot.
-    mutable std::shared_ptr<void> renderCache;
-    mutable std::uint64_t renderCacheVersion { 0 };
 
 private:
     Text(std::shared_ptr<const TextShaper> shaper, std::string text, TextStyle style)

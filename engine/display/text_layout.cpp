@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 
 namespace engine {
 
@@ -82,6 +85,24 @@ std::vector<std::string> splitLines(const std::string& raw)
     }
 }
 
+std::string roundedPixels(double pixels)
+{
+    return pixels < 1e15 ? std::to_string(static_cast<long long>(std::lround(pixels))) : std::string("countless");
+}
+
+// The first few characters of a text, whole, for a diagnostic.
+std::string beginning(const std::string& text)
+{
+    constexpr std::size_t kShown = 24;
+    std::string out;
+    for (const CodePoint& cp : decodeUtf8(text)) {
+        if (out.size() + cp.length > kShown || cp.value == '\n' || cp.value == '\r')
+            return out + "...";
+        out += text.substr(cp.offset, cp.length);
+    }
+    return out;
+}
+
 } // namespace
 
 TextShaper::TextShaper(FontEngine& fonts, const FontLibrary& library, std::string resourceDir, double pixelsPerUnit)
@@ -89,14 +110,34 @@ TextShaper::TextShaper(FontEngine& fonts, const FontLibrary& library, std::strin
 {
 }
 
+void TextShaper::reportOnce(const std::string& key, const std::string& line) const
+{
+    // Bounded, so that a stream of distinct refused texts cannot grow it without end.
+    constexpr std::size_t kMostRemembered = 256;
+    if (!m_onDiagnostic || m_reported.size() >= kMostRemembered || !m_reported.insert(key).second)
+        return;
+    m_onDiagnostic(line);
+}
+
 std::vector<FaceId> TextShaper::facesFor(const TextStyle& style) const
 {
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(style.size * m_pixelsPerUnit)));
     std::vector<FaceId> faces;
+    // At least a pixel; NaN falls to that too.
+    const double wanted = std::max(1.0, style.size * m_pixelsPerUnit);
+    // A glyph taller than a texture could never be drawn; a face that size costs memory for nothing.
+    if (!(wanted <= std::numeric_limits<int>::max()) || !fits(static_cast<int>(std::lround(wanted)))) {
+        reportOnce("size " + style.font + " " + std::to_string(wanted),
+                   "Text: a font size of " + roundedPixels(wanted) + " pixels is more than the device's " +
+                       std::to_string(m_maxTextureSize) + ": not drawn");
+        return faces;
+    }
+    const int pixelSize = static_cast<int>(std::lround(wanted));
     for (const std::string& file : m_library.filesFor(style.font)) {
         const FaceId f = m_fonts.face(m_resourceDir + "/" + file, pixelSize);
         if (f != kNoFace)
             faces.push_back(f);
+        else
+            reportOnce("font " + file, "Text: cannot open the font file " + file);
     }
     return faces;
 }
@@ -167,7 +208,17 @@ TextLayout TextShaper::layout(const std::string& text, const TextStyle& style) c
     }
     for (const TextLine& l : out.lines)
         out.width = std::max(out.width, l.width);
-    out.height = out.lineSkip * static_cast<int>(out.lines.size());
+    const long long height = static_cast<long long>(out.lineSkip) * static_cast<long long>(out.lines.size());
+    if (height > std::numeric_limits<int>::max() || !fits(out.width) || !fits(static_cast<int>(height))) {
+        reportOnce("text " + std::to_string(std::hash<std::string> {}(text)) + " " + std::to_string(style.size),
+                   "Text: a text of " + std::to_string(out.width) + "x" + std::to_string(height) +
+                       " pixels is more than the device's " + std::to_string(m_maxTextureSize) +
+                       ": not drawn, beginning \"" + beginning(text) + "\"");
+        TextLayout refused;
+        refused.pixelsPerUnit = m_pixelsPerUnit;
+        return refused;
+    }
+    out.height = static_cast<int>(height);
     return out;
 }
 

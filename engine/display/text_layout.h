@@ -4,7 +4,9 @@
 #include "engine/display/font_engine.h"
 #include "engine/display/geometry.h"
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,17 +50,31 @@ class FontLibrary;
 class TextShaper {
 public:
     TextShaper(FontEngine& fonts, const FontLibrary& library, std::string resourceDir, double pixelsPerUnit);
+    // An empty layout when the font size or the laid-out text is larger than the device's textures.
     TextLayout layout(const std::string& text, const TextStyle& style) const;
     double pixelsPerUnit() const { return m_pixelsPerUnit; }
+
+    // The device's largest texture side in pixels; 0: no limit is known.
+    void setMaxTextureSize(int pixels) { m_maxTextureSize = pixels; }
+    // Where refused sizes and font files that cannot be opened are reported, each once.
+    void setOnDiagnostic(std::function<void(const std::string& line)> onDiagnostic)
+    {
+        m_onDiagnostic = std::move(onDiagnostic);
+    }
 
 private:
     std::vector<FaceId> facesFor(const TextStyle& style) const;
     TextLine shapeLine(const std::string& text, const std::vector<FaceId>& faces) const;
+    bool fits(int pixels) const { return m_maxTextureSize <= 0 || pixels <= m_maxTextureSize; }
+    void reportOnce(const std::string& key, const std::string& line) const;
 
     FontEngine& m_fonts;
     const FontLibrary& m_library;
     std::string m_resourceDir;
     double m_pixelsPerUnit;
+    int m_maxTextureSize { 0 };
+    std::function<void(const std::string&)> m_onDiagnostic;
+    mutable std::set<std::string> m_reported;
 };
 
 } // namespace engine

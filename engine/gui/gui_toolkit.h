@@ -7,36 +7,15 @@
 #include "engine/display/rect.h"
 #include "engine/display/tweens.h"
 #include "engine/gui/theme.h"
+#include "engine/gui/window_spec.h"
 
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace engine {
 
 class Runtime;
-
-enum class Modality { Modal, Modeless };
-
-struct WindowButton {
-    int icon { 0 };  // Number in the theme's icon set; 0 for none.
-    std::string caption;
-};
-
-struct WindowSpec {
-    std::string name;  // One open window per name.
-    Modality modal { Modality::Modal };
-    std::string theme;
-    // "65%": a share of the content width, whatever the scale; a plain number is content units.
-    std::string width { "65%" };
-    // The frame, texts, icons and buttons are drawn at this times the theme's sizes.
-    double scale { 1 };
-    int titleIcon { 0 };
-    std::string title;
-    std::string message;  // "\n" breaks a line; long lines wrap between words.
-    std::vector<WindowButton> buttons;
-};
 
 class GuiToolkit {
 public:
@@ -72,9 +51,7 @@ private:
         RectPtr modal;
         TweenId fade { 0 };
     };
-    GroupPtr buildWindow(const WindowSpec& options, const Theme& theme, double width);
-    GroupPtr buildButton(const std::string& name, const WindowButton& button, const Theme& theme, double scale,
-                         double width, double height);
+    RectPtr buildModalLayer();
 
     Runtime& m_runtime;
     std::map<std::string, Theme> m_themes;

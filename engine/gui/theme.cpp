@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <sstream>
 #include <stdexcept>
 
 namespace engine {
@@ -15,6 +16,10 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
+
+// More icons than any dialog could number, and longer names than any file in a theme's folder.
+constexpr std::size_t kMostIcons = 256;
+constexpr std::size_t kLongestName = 255;
 
 struct LoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -45,17 +50,53 @@ Color color(const json& object, const char* key)
 std::string font(const json& object, const char* key)
 {
     const json& v = member(object, "fonts", key);
-    if (!v.is_string() || v.get<std::string>().empty())
+    if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>().size() > kLongestName)
         throw LoadError(std::string("fonts.") + key + " is not a font name");
     return v.get<std::string>();
 }
 
-double metric(const json& object, const char* key)
+// Every size the window is built from, with the range a dialog on a phone can use. Beyond them a theme
+// asks for glyphs, bars or frames larger than any screen, which only costs memory.
+struct MetricRule {
+    const char* key;
+    double ThemeMetrics::*field;
+    double least;
+    double most;
+};
+const MetricRule kMetricRules[] = {
+    { "margin", &ThemeMetrics::margin, 0, 48 },
+    { "cornerRadius", &ThemeMetrics::cornerRadius, 0, 64 },
+    { "strokeWidth", &ThemeMetrics::strokeWidth, 0, 16 },
+    { "shadowOffset", &ThemeMetrics::shadowOffset, 0, 32 },
+    { "titleBarHeight", &ThemeMetrics::titleBarHeight, 8, 128 },
+    { "titleBarRadius", &ThemeMetrics::titleBarRadius, 0, 64 },
+    { "titleSize", &ThemeMetrics::titleSize, 4, 96 },
+    { "messageSize", &ThemeMetrics::messageSize, 4, 96 },
+    { "buttonGap", &ThemeMetrics::buttonGap, 0, 64 },
+    { "buttonHeight", &ThemeMetrics::buttonHeight, 8, 128 },
+    { "buttonRadius", &ThemeMetrics::buttonRadius, 0, 64 },
+    { "buttonTextSize", &ThemeMetrics::buttonTextSize, 4, 96 },
+    { "iconSize", &ThemeMetrics::iconSize, 0, 128 },
+    { "iconGap", &ThemeMetrics::iconGap, 0, 64 },
+};
+
+std::string number(double v)
 {
-    const json& v = member(object, "metrics", key);
-    if (!v.is_number() || v.get<double>() < 0)
-        throw LoadError(std::string("metrics.") + key + " is not a size");
-    return v.get<double>();
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+double metric(const json& object, const MetricRule& rule)
+{
+    const json& v = member(object, "metrics", rule.key);
+    if (!v.is_number())
+        throw LoadError(std::string("metrics.") + rule.key + " is not a size");
+    const double size = v.get<double>();
+    if (!(size >= rule.least && size <= rule.most))
+        throw LoadError(std::string("metrics.") + rule.key + " is " + number(size) + ", not within " +
+                        number(rule.least) + " to " + number(rule.most));
+    return size;
 }
 
 } // namespace
@@ -72,8 +113,17 @@ std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& image
         error = file + " cannot be read";
         return std::nullopt;
     }
+    return parse(*text, images, dir, file, error);
+}
+
+std::optional<Theme> Theme::parse(const std::string& text, const ImageFiles& images, const std::string& folder,
+                                  const std::string& file, std::string& error)
+{
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
     try {
-        const json j = json::parse(*text);
+        const json j = json::parse(text);
         if (!j.is_object() || !j.contains("colors") || !j.contains("fonts") || !j.contains("metrics") ||
             !j.contains("icons"))
             throw LoadError("colors, fonts, metrics or icons is missing");
@@ -96,27 +146,17 @@ std::optional<Theme> Theme::load(const Storage& storage, const ImageFiles& image
         f.message = font(j, "message");
         f.button = font(j, "button");
 
-        ThemeMetrics& m = t.m_metrics;
-        m.margin = metric(j, "margin");
-        m.cornerRadius = metric(j, "cornerRadius");
-        m.strokeWidth = metric(j, "strokeWidth");
-        m.shadowOffset = metric(j, "shadowOffset");
-        m.titleBarHeight = metric(j, "titleBarHeight");
-        m.titleBarRadius = metric(j, "titleBarRadius");
-        m.titleSize = metric(j, "titleSize");
-        m.messageSize = metric(j, "messageSize");
-        m.buttonGap = metric(j, "buttonGap");
-        m.buttonHeight = metric(j, "buttonHeight");
-        m.buttonRadius = metric(j, "buttonRadius");
-        m.buttonTextSize = metric(j, "buttonTextSize");
-        m.iconSize = metric(j, "iconSize");
-        m.iconGap = metric(j, "iconGap");
+        for (const MetricRule& rule : kMetricRules)
+            t.m_metrics.*rule.field = metric(j, rule);
 
         const json& icons = j.at("icons");
         if (!icons.is_array())
             throw LoadError("icons is not a list");
+        if (icons.size() > kMostIcons)
+            throw LoadError("icons holds " + std::to_string(icons.size()) + " icons, more than " +
+                            std::to_string(kMostIcons));
         for (const json& icon : icons) {
-            if (!icon.is_string() || icon.get<std::string>().empty())
+            if (!icon.is_string() || icon.get<std::string>().empty() || icon.get<std::string>().size() > kLongestName)
                 throw LoadError("an icon is not a file name");
             const std::string path = dir + icon.get<std::string>();
             if (!images.resolve(path))

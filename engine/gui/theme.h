@@ -56,6 +56,9 @@ public:
     // Nothing, and the reason in `error`, when it cannot.
     static std::optional<Theme> load(const Storage& storage, const ImageFiles& images, const std::string& folder,
                                      std::string& error);
+    // The same from the description's text; `file` names it in the error.
+    static std::optional<Theme> parse(const std::string& text, const ImageFiles& images, const std::string& folder,
+                                      const std::string& file, std::string& error);
 
     const ThemeColors& colors() const { return m_colors; }
     const ThemeFonts& fonts() const { return m_fonts; }

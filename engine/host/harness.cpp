@@ -21,6 +21,7 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.documentsDir = options.documentsDir;
     setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
     setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
+    setup.network = options.network;
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();
@@ -136,6 +137,7 @@ bool Harness::settle(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     EventLoop& loop = m_runtime->loop();
+    m_runtime->startNetwork();
     for (;;) {
         loop.runOnce();
         if (loop.backgroundWork() == 0 && loop.posted().empty())

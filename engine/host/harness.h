@@ -31,6 +31,8 @@ struct HarnessOptions {
     AdSdkFactory ads;
     // Empty: the real HTTP client.
     HttpClientFactory makeHttp;
+    // The headless program holds the request for its first shot (or settle), as a window holds it for its first frame.
+    NetworkStart network { NetworkStart::AtOnce };
 };
 
 class Harness {
@@ -67,6 +69,7 @@ public:
     // Draws a frame and saves the device screen; false on the null surface, which has no pixels.
     bool shot(const std::string& path);
     // Waits, in real time and for at most `limit`, until no background work is pending and all it posted has run.
+    // Requests still held for the first frame leave first.
     bool settle(std::chrono::milliseconds limit);
 
 private:

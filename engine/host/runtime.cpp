@@ -6,6 +6,8 @@
 #include "engine/host/app.h"
 #include "engine/screens/screen_manager.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace engine {
@@ -35,14 +37,17 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
 {
     if (!setup.ads || !setup.http)
         throw std::invalid_argument("a launch needs an ad network and an HTTP client from its host");
-    auto shaper = std::make_shared<TextShaper>(backend.fonts(), m_fontLibrary, m_storage.resourceDir(),
-                                               m_content.pixelsPerUnit());
-    m_display = std::make_unique<Display>(shaper, m_images);
     if (backend.maxTextureSize() > 0)
         m_device.setInfo(InfoItem::MaxTextureSize, std::to_string(backend.maxTextureSize()));
+    auto shaper = std::make_shared<TextShaper>(backend.fonts(), m_fontLibrary, m_storage.resourceDir(),
+                                               m_content.pixelsPerUnit());
+    limitDrawing(*shaper);
+    m_display = std::make_unique<Display>(shaper, m_images);
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
     m_http = setup.http(m_loop);
+    if (setup.network == NetworkStart::AfterFirstFrame)
+        m_http->hold();
     buildStatusBar();
     m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
     m_gui = std::make_unique<GuiToolkit>(*this);
@@ -53,6 +58,8 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
 
 Runtime::~Runtime()
 {
+    // The backend outlives this launch.
+    m_backend.renderer().setOnDiagnostic({});
     m_http.reset();
     m_loop.posted().setOnPosted({});
     m_ads.reset();
@@ -61,6 +68,18 @@ Runtime::~Runtime()
         while (layer.numChildren() > 0)
             layer.remove(*layer.child(layer.numChildren() - 1));
     }
+}
+
+void Runtime::limitDrawing(TextShaper& shaper)
+{
+    // What the device cannot hold is refused, with one console line, rather than drawn at any cost.
+    const int limit = std::atoi(m_device.info(InfoItem::MaxTextureSize).value_or("0").c_str());
+    auto report = [this](const std::string& line) { m_console.print(line); };
+    shaper.setMaxTextureSize(limit);
+    shaper.setOnDiagnostic(report);
+    m_backend.renderer().setMaxTextureSize(limit);
+    m_backend.renderer().setOnDiagnostic(report);
+    m_images.setOnDiagnostic(report);
 }
 
 void Runtime::buildStatusBar()
@@ -108,6 +127,21 @@ void Runtime::drawFrame()
 {
     m_stage.draw(m_backend.renderer(), m_content, m_images);
     m_device.setInfo(InfoItem::TextureMemoryUsed, std::to_string(m_backend.textureMemoryUsed()));
+    if (m_http->held() && !m_networkReleasing) {
+        m_networkReleasing = true;
+        m_loop.posted().post([this] { m_http->release(); });
+    }
+}
+
+Milliseconds Runtime::idleWait() const
+{
+    constexpr Milliseconds kFrame = 16;
+    Milliseconds wait = m_stage.needsRedraw() ? kFrame : kWaitForever;
+    if (auto due = m_loop.timers().nextDue()) {
+        const Milliseconds untilDue = std::max<Milliseconds>(0, *due - m_loop.clock().now());
+        wait = wait == kWaitForever ? untilDue : std::min(wait, untilDue);
+    }
+    return wait;
 }
 
 } // namespace engine

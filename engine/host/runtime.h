@@ -27,6 +27,10 @@ class ScreenManager;
 
 struct AppDefinition;
 
+// When the launch's HTTP requests leave: at once, or in the pass after its first frame, so that starting
+// the network (loading its libraries, a thread) never delays what the user sees first.
+enum class NetworkStart { AtOnce, AfterFirstFrame };
+
 // Everything a host decides about a launch. The runtime makes nothing it is not given: the host picks the
 // ad network and the HTTP client, so that each platform can give its own.
 struct RuntimeSetup {
@@ -36,6 +40,7 @@ struct RuntimeSetup {
     std::string documentsDir;
     AdSdkFactory ads;
     HttpClientFactory http;
+    NetworkStart network { NetworkStart::AtOnce };
 };
 
 // A setup for the app on that device: the device as the app names itself on it, and the content area
@@ -77,8 +82,14 @@ public:
     void runOnce();
     // Draws a frame now, whether or not anything changed.
     void drawFrame();
+    // Lets requests held for the first frame leave now.
+    void startNetwork() { m_http->release(); }
+    // How long the loop may sleep before its next pass when no input comes: until the next timer,
+    // a frame's time while something animates, or kWaitForever.
+    Milliseconds idleWait() const;
 
 private:
+    void limitDrawing(TextShaper& shaper);
     void buildStatusBar();
 
     Backend& m_backend;
@@ -99,6 +110,7 @@ private:
     std::unique_ptr<AdSdk> m_ads;
     // Last, so that it goes first: its worker thread posts to the loop.
     std::unique_ptr<HttpClient> m_http;
+    bool m_networkReleasing { false };
 };
 
 } // namespace engine

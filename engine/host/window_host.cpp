@@ -1,11 +1,9 @@
-// The interactive loop: sleep until input, a timer or posted work is due, then one pass.
+// The interactive loop: sleep until input, a timer or posted work is due, then one pass; the quit event ends it at once.
 #include "engine/host/window_host.h"
 
 #include "engine/ads/house_ads.h"
 #include "engine/backends/backend_factory.h"
 #include "engine/net/curl_http_client.h"
-
-#include <algorithm>
 
 namespace engine {
 
@@ -19,18 +17,17 @@ void runInWindow(const AppDefinition& app, const WindowOptions& options)
     setup.documentsDir = options.documentsDir;
     setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
     setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
+    setup.network = NetworkStart::AfterFirstFrame;
     Runtime runtime(*backend, clock, console, setup);
     auto instance = app.launch(runtime);
     if (options.afterLaunch)
         options.afterLaunch(*instance);
-    while (!backend->quitRequested()) {
+    // No cap on the wait: with nothing due the loop sleeps until input, a wake or the quit event.
+    for (;;) {
         runtime.runOnce();
-        Milliseconds timeout = 1000;
-        if (runtime.stage().needsRedraw())
-            timeout = 16;
-        if (auto due = runtime.loop().timers().nextDue())
-            timeout = std::min(timeout, std::max<Milliseconds>(0, *due - clock.now()));
-        backend->waitInput(timeout);
+        if (backend->quitRequested())
+            break;
+        backend->waitInput(runtime.idleWait());
     }
     instance.reset();
 }

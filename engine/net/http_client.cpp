@@ -28,13 +28,28 @@ void HttpClient::get(const std::string& url, OnDone onDone)
     EventLoop& loop = m_loop;
     loop.beginBackgroundWork();
     auto handler = std::make_shared<OnDone>(std::move(onDone));
-    start(url, [&loop, handler](HttpResponse response) {
-        loop.posted().post([&loop, handler, response = std::move(response)] {
-            BackgroundWorkDone done(loop);
-            if (*handler)
-                (*handler)(response);
+    auto send = [this, &loop, url, handler] {
+        start(url, [&loop, handler](HttpResponse response) {
+            loop.posted().post([&loop, handler, response = std::move(response)] {
+                BackgroundWorkDone done(loop);
+                if (*handler)
+                    (*handler)(response);
+            });
         });
-    });
+    };
+    if (m_held)
+        m_waiting.push_back(std::move(send));
+    else
+        send();
+}
+
+void HttpClient::release()
+{
+    m_held = false;
+    auto waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (auto& send : waiting)
+        send();
 }
 
 } // namespace engine

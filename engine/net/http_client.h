@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -40,12 +41,21 @@ public:
     // when the client is destroyed is abandoned and onDone never runs.
     void get(const std::string& url, OnDone onDone);
 
+    // While held, requests wait on the event thread (still counted as background work) and leave on
+    // release(), in the order they were made. A launch holds them until its first frame is out, so that
+    // starting the network never delays that frame.
+    void hold() { m_held = true; }
+    void release();
+    bool held() const { return m_held; }
+
 protected:
     // Sends the request. `onFinish` may be called from any thread, at most once.
     virtual void start(const std::string& url, std::function<void(HttpResponse)> onFinish) = 0;
 
 private:
     EventLoop& m_loop;
+    bool m_held { false };
+    std::vector<std::function<void()>> m_waiting;
 };
 
 // Makes the HTTP client of a launch on its loop; the host chooses which.

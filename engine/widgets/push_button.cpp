@@ -52,15 +52,27 @@ std::shared_ptr<PushButton> PushButton::create(const Display& display, std::stri
     button->m_face = display.newGroup();
     button->m_face->setPosition(0, button->m_faceY);
     button->m_faceRect = display.newRect(style.width, style.height - edge, style.fill, style.cornerRadius);
+    button->m_faceRect->setId("face");
     if (style.strokeWidth > 0)
         button->m_faceRect->setStroke(style.stroke, style.strokeWidth);
     button->m_face->insert(button->m_faceRect);
+    button->m_labelText = display.newText(style.label, style.font, style.fontSize, style.labelColor);
+    // With an icon, icon and label sit side by side, centred together.
+    const double labelWidth = button->m_labelText->size().width;
+    const double iconSpan = style.icon.empty() ? 0 : style.iconSize + style.iconGap;
+    const double labelX = iconSpan / 2;
+    if (!style.icon.empty()) {
+        auto icon = display.newImage(style.icon, style.iconSize, style.iconSize);
+        icon->setId("icon");
+        icon->setPosition(-(iconSpan + labelWidth) / 2 + style.iconSize / 2, 0);
+        button->m_face->insert(icon);
+    }
     if (embossed) {
         auto highlight = display.newText(style.label, style.font, style.fontSize, Color::rgb(255, 255, 255, 150));
-        highlight->setPosition(0, 1);
+        highlight->setPosition(labelX, 1);
         button->m_face->insert(highlight);
     }
-    button->m_labelText = display.newText(style.label, style.font, style.fontSize, style.labelColor);
+    button->m_labelText->setPosition(labelX, 0);
     button->m_face->insert(button->m_labelText);
     button->insert(button->m_face);
     button->listen();
@@ -93,21 +105,38 @@ TouchResult PushButton::onTouch(const TouchEvent& event)
         setPressed(hitBounds().contains(event.position));
         break;
     case TouchPhase::Ended: {
-        m_touch.reset();
         const bool onButton = hitBounds().contains(event.position);
-        setPressed(false);
-        if (onButton && m_onRelease)
-            m_onRelease(*this);
+        if (onButton || m_releaseRule == ReleaseRule::AnyEnd)
+            release();
+        else
+            letGo();
         break;
     }
     case TouchPhase::Cancelled:
-        m_touch.reset();
-        setPressed(false);
+        if (m_releaseRule == ReleaseRule::AnyEnd)
+            release();
+        else
+            letGo();
         break;
     case TouchPhase::Began:
         break;
     }
     return TouchResult::Claim;
+}
+
+void PushButton::letGo()
+{
+    m_touch.reset();
+    setPressed(false);
+}
+
+void PushButton::release()
+{
+    // The handler may take the button off the stage and drop it; it stays alive until the handler is done.
+    auto keep = shared_from_this();
+    letGo();
+    if (m_onRelease)
+        m_onRelease(*this);
 }
 
 void PushButton::setPressed(bool pressed)

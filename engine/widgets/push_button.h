@@ -1,5 +1,5 @@
-// A push button: two pictures, or a rounded rectangle with a label. It shows pressed while the finger that
-// pressed it is over it and reports a release only when that touch ends on it. It is centred on its position.
+// A push button: two pictures, or a rounded rectangle with a label and an optional icon. It shows pressed while
+// the finger that pressed it is over it and reports a release by its release rule. It is centred on its position.
 #pragma once
 
 #include "engine/display/display.h"
@@ -14,6 +14,12 @@
 namespace engine {
 
 enum class ButtonLook { Flat, Embossed };
+
+// When a press counts as a release.
+enum class ReleaseRule {
+    Inside,  // The touch ends on the button; a touch lifted away or cancelled does nothing.
+    AnyEnd,  // The touch ends wherever the finger is, or is cancelled: for buttons that must always let go.
+};
 
 struct ImageButtonStyle {
     std::string image;         // Resource file of the normal look.
@@ -35,6 +41,10 @@ struct ShapeButtonStyle {
     Color pressedLabelColor { 0, 0, 0, 255 };
     std::string font { kSystemFont };
     double fontSize { 18 };
+    // A picture left of the label, the two centred together; none when empty.
+    std::string icon;
+    double iconSize { 0 };
+    double iconGap { 0 };
     // Embossed: a raised face over a darker edge and a letterpress label.
     ButtonLook look { ButtonLook::Flat };
 };
@@ -44,8 +54,9 @@ public:
     static std::shared_ptr<PushButton> create(const Display& display, std::string id, const ImageButtonStyle& style);
     static std::shared_ptr<PushButton> create(const Display& display, std::string id, const ShapeButtonStyle& style);
 
-    // Runs when the touch that began on the button ends on it.
+    // Runs when the touch that began on the button is released by the button's rule.
     void setOnRelease(std::function<void(PushButton& button)> onRelease) { m_onRelease = std::move(onRelease); }
+    void setReleaseRule(ReleaseRule rule) { m_releaseRule = rule; }
     bool isPressed() const { return m_pressed; }
     Size size() const { return m_size; }
     // The button's box in content coordinates.
@@ -56,10 +67,13 @@ private:
     void listen();
     TouchResult onTouch(const TouchEvent& event);
     void setPressed(bool pressed);
+    void letGo();
+    void release();
 
     Size m_size;
     bool m_pressed { false };
     std::optional<int> m_touch;
+    ReleaseRule m_releaseRule { ReleaseRule::Inside };
     std::function<void(PushButton&)> m_onRelease;
 
     // Picture button.

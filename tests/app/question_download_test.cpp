@@ -2,6 +2,7 @@
 // that gives the answers a real server would not: what is accepted, and that nothing else changes anything.
 #include "app/bank/question_download.h"
 #include "engine/core/event_loop.h"
+#include "engine/host/runtime.h"
 #include "tests/support/child_process.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/test_app.h"
@@ -152,6 +153,14 @@ std::vector<RefusedCase> refusedCases()
     const std::string megabyte(1000000, 'x');
     return {
         { "empty body", { httpReply(200, "") }, "Question list refused: the answer has no body" },
+        // Followed, either would come back here for a second request.
+        { "redirect without a body",
+          { "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" },
+          "Question list refused: the answer is a redirect (302) that is not followed" },
+        { "redirect with a page",
+          { "HTTP/1.1 301 Moved Permanently\r\nLocation: /elsewhere\r\nContent-Type: text/html\r\nContent-Length: 27\r\n"
+            "Connection: close\r\n\r\n<a href=/elsewhere>here</a>" },
+          "Question list refused: the answer is a redirect (301) that is not followed" },
         { "empty array", { httpReply(200, "[]") }, "Question list refused: the list is empty" },
         { "not an array", { httpReply(200, R"({"questions": [1]})") },
           "Question list refused: the list is an object, not a JSON array" },
@@ -376,6 +385,38 @@ TEST(QuestionDownload, SettleWaitsUntilTheAnswerHasBeenHandled)
     EXPECT_TRUE(app.harness().settle(std::chrono::seconds(1)));
     EXPECT_EQ(loop.backgroundWork(), 0);
     EXPECT_EQ(app.harness().console().count("Network error!"), 1);
+}
+
+TEST(QuestionDownload, AHostThatAsksForItSendsTheRequestInThePassAfterTheFirstFrame)
+{
+    RawHttpServer server({ httpReply(200, listOf(5).dump()) });
+    TestAppOptions options;
+    options.settings.serverUrl = server.baseUrl();
+    options.network = engine::NetworkStart::AfterFirstFrame;
+    TestApp app(options);
+    engine::Runtime& rt = app.runtime();
+    // Made at start-up and counted, but held: time passing alone does not send it.
+    app.advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(rt.http().held());
+    EXPECT_EQ(rt.loop().backgroundWork(), 1);
+    rt.drawFrame();
+    EXPECT_TRUE(rt.http().held());
+    rt.loop().runOnce();
+    EXPECT_FALSE(rt.http().held());
+    ASSERT_TRUE(app.harness().settle(kSettle));
+    EXPECT_EQ(app.harness().console().count("Total Question:\t5"), 1);
+    EXPECT_EQ(server.requestLines(), std::vector<std::string> { kRequestLine });
+}
+
+TEST(QuestionDownload, SettlingSendsARequestHeldForTheFirstFrame)
+{
+    RawHttpServer server({ httpReply(200, listOf(2).dump()) });
+    TestAppOptions options;
+    options.settings.serverUrl = server.baseUrl();
+    options.network = engine::NetworkStart::AfterFirstFrame;
+    TestApp app(options);
+    ASSERT_TRUE(app.harness().settle(kSettle));
+    EXPECT_EQ(app.harness().console().count("Total Question:\t2"), 1);
 }
 
 TEST(QuestionDownload, TheRequestAddressIsTheBaseWithTheFixedPathAndQuery)

@@ -264,7 +264,7 @@ TEST_F(GuiToolkitTest, ATouchThatBeganOnTheButtonClosesWhereverItEnds)
         SCOPED_TRACE(end.what);
         ASSERT_TRUE(gui().showWindow(alert("Try again")));
         const engine::Point c = bounds("button1").centre();
-        const auto& face = static_cast<const engine::Rect&>(*static_cast<const Group&>(must(window(), "button1")).child(0));
+        const auto& face = static_cast<const engine::Rect&>(must(window(), "face"));
         h->down(c.x, c.y);
         EXPECT_EQ(face.fill(), colours.buttonPressed);
         h->move(c.x, c.y - 200);
@@ -447,6 +447,22 @@ TEST_F(ThemeFormatTest, FlawsAreRefusedWithTheirReason)
         { "a font not named", [](nlohmann::json& j) { j["fonts"]["title"] = ""; }, "fonts.title" },
         { "an icon that is not there", [](nlohmann::json& j) { j["icons"].push_back("icon_99.png"); }, "icon_99.png" },
         { "no icon list", [](nlohmann::json& j) { j.erase("icons"); }, "icons" },
+        { "a message size no screen could show", [](nlohmann::json& j) { j["metrics"]["messageSize"] = 5000; },
+          "metrics.messageSize is 5000, not within 4 to 96" },
+        { "a title too small to read", [](nlohmann::json& j) { j["metrics"]["titleSize"] = 0; }, "metrics.titleSize" },
+        { "a margin of 1e300", [](nlohmann::json& j) { j["metrics"]["margin"] = 1e300; }, "metrics.margin" },
+        { "a frame stroke wider than a frame", [](nlohmann::json& j) { j["metrics"]["strokeWidth"] = 17; },
+          "metrics.strokeWidth" },
+        { "a button taller than a phone", [](nlohmann::json& j) { j["metrics"]["buttonHeight"] = 2000; },
+          "metrics.buttonHeight" },
+        { "more icons than a dialog could number",
+          [](nlohmann::json& j) {
+              for (int i = 0; i < 300; ++i)
+                  j["icons"].push_back("icon_01.png");
+          },
+          "more than 256" },
+        { "a font name as long as a book", [](nlohmann::json& j) { j["fonts"]["message"] = std::string(5000, 'x'); },
+          "fonts.message" },
     };
     for (const Flaw& f : flaws) {
         SCOPED_TRACE(f.what);

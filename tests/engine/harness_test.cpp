@@ -2,10 +2,13 @@
 #include "engine/host/runtime.h"
 #include "engine/host/harness.h"
 #include "engine/host/script_runner.h"
+#include "tests/support/bare_harness.h"
 #include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace engine {
@@ -118,6 +121,43 @@ TEST_F(HarnessTest, AShotIsAPngOfTheDeviceScreen)
     };
     EXPECT_EQ(be32(16), 640u);
     EXPECT_EQ(be32(20), 960u);
+}
+
+TEST_F(HarnessTest, AShotKeepsTheFramesColoursInTheirPlaces)
+{
+    const std::string path = documents.path() + "/colours.png";
+    ASSERT_TRUE(harness.shot(path));
+    // The box's fill at its centre (content 160, 200 at two pixels a unit), the white background in a corner
+    // below the status bar.
+    const Color box = testing_support::pngPixel(path, 320, 400);
+    EXPECT_EQ(std::vector<int>({ box.r, box.g, box.b, box.a }), std::vector<int>({ 80, 160, 255, 255 }));
+    const Color corner = testing_support::pngPixel(path, 5, 950);
+    EXPECT_EQ(std::vector<int>({ corner.r, corner.g, corner.b, corner.a }), std::vector<int>({ 255, 255, 255, 255 }));
+}
+
+TEST_F(HarnessTest, AShotThatCannotBeWrittenEndsTheScriptWithItsLineNumber)
+{
+    const std::string notAFolder = documents.path() + "/plain-file";
+    std::ofstream(notAFolder) << "x";
+    struct Case {
+        std::string name;
+        std::string target;
+    };
+    std::vector<Case> cases = {
+        { "a folder in the file's place", documents.path() },
+        { "a file in the folder's place", notAFolder + "/shot.png" },
+    };
+    // Every write succeeds until the last bytes are flushed.
+    if (std::filesystem::exists("/dev/full"))
+        cases.push_back({ "a full disk", "/dev/full" });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream script("wait 10\nshot " + c.target + "\nwait 10\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(runScript(harness, script, out, err, {}), 2);
+        EXPECT_EQ(err.str(), "line 2: shot cannot save " + c.target + "\n");
+    }
+    EXPECT_EQ(testing_support::readWhole(notAFolder), "x");
 }
 
 } // namespace

@@ -352,6 +352,21 @@ TEST(HouseAds, AShownBannerIsReloadedNowAndThenAndReportedLoadedAgain)
     EXPECT_EQ(rig.shown(HouseAds::kBannerImage).size(), 1u);
 }
 
+TEST(HouseAds, ADayOfBannerRefreshesKeepsOnlyTheLatestRequests)
+{
+    Rig rig;
+    rig.startAndLoadBoth();
+    rig.show(AdKind::Banner);
+    rig.advance(24 * 60 * 60 * 1000);
+    // A refresh a minute, some 1,440 in all: the record is bounded and ends with the latest.
+    const auto& requests = rig.ads().requests();
+    EXPECT_EQ(requests.size(), HouseAds::kKeptRequests);
+    EXPECT_GT(rig.count(AdPhase::Loaded, AdKind::Banner), static_cast<int>(HouseAds::kKeptRequests));
+    EXPECT_GT(requests.back().at, rig.now() - HouseAds::kBannerRefresh - HouseAds::kBannerLoadMax);
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_LT(requests[i - 1].at, requests[i].at);
+}
+
 // A screen-wide target under the ad, noting what reaches it.
 struct Target {
     int touches { 0 };

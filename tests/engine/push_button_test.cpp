@@ -138,4 +138,79 @@ TEST_F(PushButtonTest, ImageButtonSwapsItsPicturesAndReportsOnlyARelease)
     EXPECT_EQ(touchesBeneath, 0);
 }
 
+TEST_F(PushButtonTest, TheReleaseRuleDecidesWhichEndsOfATouchRelease)
+{
+    // On = (160, 300), off = (160, 400).
+    struct Ending {
+        const char* what;
+        std::vector<std::pair<TouchPhase, double>> steps;  // Phase and y.
+        bool releasesInside;
+        bool releasesOnAnyEnd;
+    };
+    const std::vector<Ending> endings = {
+        { "lifted on it", { { TouchPhase::Began, 300 }, { TouchPhase::Ended, 300 } }, true, true },
+        { "lifted away", { { TouchPhase::Began, 300 }, { TouchPhase::Moved, 400 }, { TouchPhase::Ended, 400 } }, false,
+          true },
+        { "cancelled", { { TouchPhase::Began, 300 }, { TouchPhase::Cancelled, 300 } }, false, true },
+        { "began elsewhere", { { TouchPhase::Began, 400 }, { TouchPhase::Moved, 300 }, { TouchPhase::Ended, 300 } },
+          false, false },
+    };
+    for (const engine::ReleaseRule rule : { engine::ReleaseRule::Inside, engine::ReleaseRule::AnyEnd }) {
+        engine::ShapeButtonStyle style;
+        style.label = "Okay";
+        auto button = PushButton::create(h->runtime().display(), "okay", style);
+        button->setReleaseRule(rule);
+        place(button);
+        for (const Ending& e : endings) {
+            SCOPED_TRACE(std::string(e.what) + (rule == engine::ReleaseRule::Inside ? ", inside" : ", any end"));
+            released.clear();
+            for (const auto& [phase, y] : e.steps)
+                h->runtime().handlePointer({ phase, 0, { 160, y } });
+            const bool expected = rule == engine::ReleaseRule::Inside ? e.releasesInside : e.releasesOnAnyEnd;
+            EXPECT_EQ(released.size(), expected ? 1u : 0u);
+            EXPECT_FALSE(button->isPressed());
+        }
+        button->removeSelf();
+    }
+}
+
+TEST_F(PushButtonTest, AReleaseHandlerMayRemoveAndDropItsButton)
+{
+    engine::ShapeButtonStyle style;
+    style.label = "Close";
+    auto button = PushButton::create(h->runtime().display(), "close", style);
+    place(button);
+    std::weak_ptr<PushButton> watch = button;
+    button->setOnRelease([&released = released](PushButton& b) {
+        released.push_back(b.id());
+        b.removeSelf();
+    });
+    button.reset();
+    h->tap(160, 300);
+    EXPECT_EQ(released, std::vector<std::string> { "close" });
+    EXPECT_TRUE(watch.expired()) << "nothing else holds it once it is off the stage";
+    h->tap(160, 300);
+    EXPECT_EQ(touchesBeneath, 2) << "and what lies beneath has the touches back: the press and the lift";
+}
+
+TEST_F(PushButtonTest, AnIconAndItsLabelSitSideBySideCentredTogether)
+{
+    engine::ShapeButtonStyle style;
+    style.label = "Okay";
+    style.width = 200;
+    style.icon = "themes/theme_5/icon_15.png";
+    style.iconSize = 20;
+    style.iconGap = 6;
+    auto button = PushButton::create(h->runtime().display(), "okay", style);
+    place(button);
+    const auto icon = h->findImage(style.icon);
+    const auto label = h->findText("Okay");
+    ASSERT_TRUE(icon && label);
+    EXPECT_DOUBLE_EQ(icon->width, 20);
+    EXPECT_NEAR(label->x - (icon->x + icon->width), 6, 1e-9);
+    EXPECT_NEAR((icon->x + label->x + label->width) / 2, 160, 1e-9);
+    EXPECT_NEAR(icon->centre().y, 300, 1e-9);
+    EXPECT_NEAR(label->centre().y, 300, 1e-9);
+}
+
 } // namespace

@@ -16,6 +16,12 @@ class NoApp final : public engine::AppInstance {};
 
 std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content, engine::Surface surface)
 {
+    return bareHarness(device, content, NUMBROOK_RESOURCE_DIR, surface);
+}
+
+std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content,
+                                             const std::string& resourceDir, engine::Surface surface)
+{
     engine::AppDefinition app;
     app.title = "engine test";
     app.configure = [content](const engine::Device&) { return content; };
@@ -23,7 +29,7 @@ std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::
     engine::HarnessOptions options;
     options.surface = surface;
     options.device = profile(device);
-    options.resourceDir = NUMBROOK_RESOURCE_DIR;
+    options.resourceDir = resourceDir;
     options.documentsDir = ::testing::TempDir();
     return std::make_unique<engine::Harness>(app, options);
 }

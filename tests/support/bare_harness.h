@@ -12,6 +12,10 @@ namespace testing_support {
 // Offscreen by default; tests of logic alone may ask for the null surface.
 std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content,
                                              engine::Surface surface = engine::Surface::Offscreen);
+// The same over another resource folder.
+std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::Size content,
+                                             const std::string& resourceDir,
+                                             engine::Surface surface = engine::Surface::Offscreen);
 
 // The colour of one pixel of a PNG file; fails the test when it cannot be read.
 engine::Color pngPixel(const std::string& path, int x, int y);

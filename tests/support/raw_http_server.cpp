@@ -130,8 +130,17 @@ void RawHttpServer::answer(int fd)
         }
         return true;
     };
-    if (!sendAll(m_reply.bytes.data(), m_reply.bytes.size()))
-        return;
+    const std::size_t piece = m_reply.dripBytes > 0 ? m_reply.dripBytes : m_reply.bytes.size();
+    for (std::size_t at = 0; at < m_reply.bytes.size(); at += piece) {
+        if (at > 0 && m_reply.dripEvery.count() > 0) {
+            // A pause that the server's end cuts short.
+            pollfd wake { m_wakePipe[0], POLLIN, 0 };
+            if (poll(&wake, 1, static_cast<int>(m_reply.dripEvery.count())) != 0)
+                return;
+        }
+        if (!sendAll(m_reply.bytes.data() + at, std::min(piece, m_reply.bytes.size() - at)))
+            return;
+    }
     const std::string chunk(64 * 1024, ' ');
     for (std::size_t left = m_reply.fillBytes; left > 0;) {
         const std::size_t n = std::min(left, chunk.size());

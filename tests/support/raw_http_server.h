@@ -20,6 +20,9 @@ struct RawReply {
     std::string bytes;          // Sent as they are: status line, headers and body, or any part of them.
     std::size_t fillBytes { 0 };  // Then this many spaces, in chunks, for as long as the client reads.
     Ending ending { Ending::Close };
+    // When set, `bytes` go out this many at a time, with `dripEvery` between: a slow or a dripping server.
+    std::size_t dripBytes { 0 };
+    std::chrono::milliseconds dripEvery { 0 };
 };
 
 // An HTTP reply with a status, a Content-Length that matches the body and Connection: close.

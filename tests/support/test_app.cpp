@@ -87,6 +87,7 @@ TestApp::TestApp(TestAppOptions options)
     h.echo = engine::Echo::Off;
     h.ads = options.ads;
     h.makeHttp = options.makeHttp;
+    h.network = options.network;
     if (!h.makeHttp && options.settings.serverUrl == app::defaultServerUrl())
         h.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
     m_harness = std::make_unique<engine::Harness>(app::definition(options.settings), h);

@@ -51,6 +51,7 @@ struct TestAppOptions {
     engine::AdSdkFactory ads;
     // Empty: the real HTTP client when the settings name a question server, else one that never answers.
     std::function<std::unique_ptr<engine::HttpClient>(engine::EventLoop& loop)> makeHttp;
+    engine::NetworkStart network { engine::NetworkStart::AtOnce };
 };
 
 class TestApp {

@@ -2,9 +2,9 @@
 #include "engine/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace engine {
@@ -24,7 +24,6 @@ SdlBackend::SdlBackend(Surface surface, int width, int height, const std::string
 void SdlBackend::open(Surface surface, int width, int height, const std::string& title)
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    IMG_Init(IMG_INIT_PNG);
     if (surface == Surface::Offscreen) {
         m_target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!m_target)
@@ -120,11 +119,14 @@ bool SdlBackend::pollInput(PointerEvent& out)
 
 void SdlBackend::waitInput(Milliseconds timeout)
 {
+    // Offscreen there is no input to wait for; a short nap keeps a caller's loop from spinning.
     if (m_surface == Surface::Offscreen) {
         SDL_Delay(static_cast<Uint32>(std::clamp<Milliseconds>(timeout, 0, 50)));
         return;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<Milliseconds>(timeout, 0, 1000)));
+    // The event left in the queue is taken by the next pollInput; SDL also wakes on SIGTERM and SIGINT.
+    const int ms = timeout == kWaitForever ? -1 : static_cast<int>(std::clamp<Milliseconds>(timeout, 0, INT_MAX));
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void SdlBackend::wake()

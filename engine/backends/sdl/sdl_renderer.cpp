@@ -1,11 +1,12 @@
 // The SDL renderer behind the engine's drawing interface.
 #include "engine/backends/sdl/sdl_renderer.h"
 
+#include "engine/backends/sdl/png_file.h"
 #include "engine/backends/sdl/sdl_fonts.h"
+#include "engine/display/image_files.h"
 #include "engine/display/text.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -89,17 +90,6 @@ void fillRing(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outer, cons
                        static_cast<int>(indices.size()));
 }
 
-struct TextTexture {
-    SDL_Texture* texture { nullptr };
-    int width { 0 };
-    int height { 0 };
-    ~TextTexture()
-    {
-        if (texture)
-            SDL_DestroyTexture(texture);
-    }
-};
-
 } // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, SdlFonts& fonts, int width, int height)
@@ -111,8 +101,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, SdlFonts& 
 SdlRenderer::~SdlRenderer()
 {
     for (auto& entry : m_images)
-        if (entry.second)
-            SDL_DestroyTexture(entry.second);
+        for (Picture& p : entry.second)
+            if (p.texture)
+                SDL_DestroyTexture(p.texture);
+    for (auto& entry : m_texts)
+        SDL_DestroyTexture(entry.second.texture);
 }
 
 void SdlRenderer::beginFrame(Color background)
@@ -136,34 +129,147 @@ void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, 
     }
 }
 
-SDL_Texture* SdlRenderer::imageTexture(const std::string& path)
+bool SdlRenderer::fitsDevice(const std::string& path)
 {
-    auto it = m_images.find(path);
-    if (it != m_images.end())
-        return it->second;
-    SDL_Texture* texture = nullptr;
-    if (SDL_Surface* surface = IMG_Load(path.c_str())) {
-        texture = SDL_CreateTextureFromSurface(m_renderer, surface);
-        if (texture) {
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const int limit = maxTextureSize();
+    const auto size = pngHeaderSize(path);
+    if (limit <= 0 || !size || (size->width <= limit && size->height <= limit))
+        return true;
+    diagnose("Image: " + path + " is " + std::to_string(static_cast<long long>(size->width)) + "x" +
+             std::to_string(static_cast<long long>(size->height)) + " pixels, more than the device's " +
+             std::to_string(limit) + ": not drawn");
+    return false;
+}
+
+const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height)
+{
+    std::vector<Picture>& sizes = m_images[path];
+    // A file that could not be drawn once is not read again.
+    if (!sizes.empty() && !sizes.front().texture)
+        return sizes.front();
+    for (const Picture& kept : sizes)
+        if (kept.width == width && kept.height == height)
+            return kept;
+    // A picture shown at a few sizes (the small and the large tick) gets a texture for each, so that none is
+    // scaled up from a smaller one; past that, the largest serves and is scaled as it is drawn.
+    if (sizes.size() >= kSizesPerPicture)
+        return *std::max_element(sizes.begin(), sizes.end(),
+                                 [](const Picture& a, const Picture& b) { return a.width * a.height < b.width * b.height; });
+    Picture p;
+    if (!fitsDevice(path))
+        return sizes.emplace_back(p);
+    // Decoded straight into the texture's own format, so that making the texture is a plain copy.
+    DecodedPng decoded = readPng(path);
+    SDL_Surface* surface = decoded.surface;
+    if (surface && width > 0 && height > 0 && (width != surface->w || height != surface->h)) {
+        if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            if (SDL_SoftStretchLinear(surface, nullptr, scaled, nullptr) == 0) {
+                SDL_FreeSurface(surface);
+                surface = scaled;
+            } else {
+                SDL_FreeSurface(scaled);
+            }
+        }
+    }
+    if (surface) {
+        p.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
+        if (p.texture) {
+            p.width = surface->w;
+            p.height = surface->h;
+            p.opaque = decoded.opaque;
+            SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
             m_textureBytes += static_cast<long>(surface->w) * surface->h * 4;
+        } else {
+            diagnose("Image: cannot make a texture of " + path + ": " + SDL_GetError());
         }
         SDL_FreeSurface(surface);
+    } else {
+        diagnose("Image: cannot read the picture " + path + ": " + decoded.error);
     }
-    m_images.emplace(path, texture);
-    return texture;
+    return sizes.emplace_back(p);
 }
 
 void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double alpha)
 {
-    SDL_Texture* texture = imageTexture(path);
-    if (!texture)
+    const int width = static_cast<int>(std::lround(r.width));
+    const int height = static_cast<int>(std::lround(r.height));
+    const Picture& p = picture(path, width, height);
+    if (!p.texture)
         return;
-    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0))));
+    const Uint8 alphaMod = static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0)));
+    SDL_SetTextureAlphaMod(p.texture, alphaMod);
+    // An opaque picture shown whole covers what is beneath: a copy, not a blend.
+    SDL_SetTextureBlendMode(p.texture, p.opaque && alphaMod == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (width == p.width && height == p.height) {
+        // At its own size: a plain copy at whole pixels.
+        const SDL_Rect dst { static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), width, height };
+        SDL_RenderCopy(m_renderer, p.texture, nullptr, &dst);
+        return;
+    }
     const SDL_FRect dst { static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
                           static_cast<float>(r.height) };
-    SDL_RenderCopyF(m_renderer, texture, nullptr, &dst);
+    SDL_RenderCopyF(m_renderer, p.texture, nullptr, &dst);
+}
+
+SDL_Texture* SdlRenderer::composeText(const Text& text)
+{
+    const TextLayout& layout = text.layout();
+    // The layout refuses what the device cannot hold; this keeps the renderer safe whatever it is given.
+    const int limit = maxTextureSize();
+    if (limit > 0 && (layout.width > limit || layout.height > limit))
+        return nullptr;
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!canvas)
+        return nullptr;
+    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
+    const Color c = text.style().color;
+    const SDL_Color colour { c.r, c.g, c.b, 255 };
+    const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const TextLine& line = layout.lines[i];
+        const int lineX = static_cast<int>(std::lround((layout.width - line.width) * factor));
+        const int lineTop = static_cast<int>(i) * layout.lineSkip;
+        for (const TextRun& run : line.runs) {
+            TTF_Font* font = m_fonts.font(run.face);
+            if (!font)
+                continue;
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, run.utf8.c_str(), colour);
+            if (!glyphs)
+                continue;
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+            SDL_Rect dst { lineX + run.x, lineTop + layout.ascent - TTF_FontAscent(font), glyphs->w, glyphs->h };
+            SDL_BlitSurface(glyphs, nullptr, canvas, &dst);
+            SDL_FreeSurface(glyphs);
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(m_renderer, canvas);
+    SDL_FreeSurface(canvas);
+    if (texture)
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+const SdlRenderer::TextTexture* SdlRenderer::textTexture(const Text& text)
+{
+    auto it = m_texts.find(&text);
+    if (it != m_texts.end()) {
+        const TextTexture& kept = it->second;
+        if (kept.version == text.version() && !kept.owner.expired())
+            return &kept;
+        // Changed since, or another text now lives at that address.
+        SDL_DestroyTexture(kept.texture);
+        m_texts.erase(it);
+    }
+    SDL_Texture* texture = composeText(text);
+    if (!texture)
+        return nullptr;
+    TextTexture made;
+    made.owner = text.weak_from_this();
+    made.version = text.version();
+    made.texture = texture;
+    made.width = text.layout().width;
+    made.height = text.layout().height;
+    return &m_texts.emplace(&text, made).first->second;
 }
 
 void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
@@ -171,43 +277,9 @@ void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
     const TextLayout& layout = text.layout();
     if (layout.width <= 0 || layout.height <= 0)
         return;
-    auto cached = std::static_pointer_cast<TextTexture>(text.renderCache);
-    if (!cached || text.renderCacheVersion != text.version()) {
-        cached = std::make_shared<TextTexture>();
-        SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!canvas)
-            return;
-        SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
-        const Color c = text.style().color;
-        const SDL_Color colour { c.r, c.g, c.b, 255 };
-        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-            const TextLine& line = layout.lines[i];
-            const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
-            const int lineX = static_cast<int>(std::lround((layout.width - line.width) * factor));
-            const int lineTop = static_cast<int>(i) * layout.lineSkip;
-            for (const TextRun& run : line.runs) {
-                TTF_Font* font = m_fonts.font(run.face);
-                if (!font)
-                    continue;
-                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, run.utf8.c_str(), colour);
-                if (!glyphs)
-                    continue;
-                SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
-                SDL_Rect dst { lineX + run.x, lineTop + layout.ascent - TTF_FontAscent(font), glyphs->w, glyphs->h };
-                SDL_BlitSurface(glyphs, nullptr, canvas, &dst);
-                SDL_FreeSurface(glyphs);
-            }
-        }
-        cached->texture = SDL_CreateTextureFromSurface(m_renderer, canvas);
-        cached->width = layout.width;
-        cached->height = layout.height;
-        SDL_FreeSurface(canvas);
-        if (!cached->texture)
-            return;
-        SDL_SetTextureBlendMode(cached->texture, SDL_BLENDMODE_BLEND);
-        text.renderCache = cached;
-        text.renderCacheVersion = text.version();
-    }
+    const TextTexture* cached = textTexture(text);
+    if (!cached)
+        return;
     SDL_SetTextureAlphaMod(cached->texture, static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0) *
                                                                            text.style().color.a / 255.0)));
     const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
@@ -217,15 +289,28 @@ void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
     SDL_RenderCopyF(m_renderer, cached->texture, nullptr, &dst);
 }
 
+void SdlRenderer::endFrame()
+{
+    for (auto it = m_texts.begin(); it != m_texts.end();) {
+        if (it->second.owner.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = m_texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool SdlRenderer::savePng(const std::string& path)
 {
+    std::string error;
     if (m_target)
-        return IMG_SavePNG(m_target, path.c_str()) == 0;
+        return writePng(path, *m_target, error);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot)
         return false;
     bool ok = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
+              writePng(path, *shot, error);
     SDL_FreeSurface(shot);
     return ok;
 }

@@ -1,11 +1,15 @@
-// Drawing with SDL's renderer: pictures as cached textures, texts composed from single-face runs,
-// rectangles (rounded and outlined) as triangle geometry.
+// Drawing with SDL's renderer: pictures as cached textures, texts composed from single-face runs into
+// textures cached per text object and version, rectangles (rounded and outlined) as triangle geometry.
 #pragma once
 
 #include "engine/display/renderer.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -13,6 +17,7 @@ struct SDL_Surface;
 
 namespace engine {
 
+class DisplayObject;
 class SdlFonts;
 
 class SdlRenderer final : public Renderer {
@@ -28,20 +33,43 @@ public:
                   double alpha) override;
     void drawImage(const std::string& path, const PixelRect& r, double alpha) override;
     void drawText(const Text& text, const PixelRect& box, double alpha) override;
-    void endFrame() override {}
+    // Lets go of the textures of texts that no longer exist.
+    void endFrame() override;
     bool savePng(const std::string& path) override;
 
     long textureBytes() const { return m_textureBytes; }
+    // How many texts have a texture kept for them.
+    std::size_t cachedTexts() const { return m_texts.size(); }
 
 private:
-    SDL_Texture* imageTexture(const std::string& path);
+    struct Picture {
+        SDL_Texture* texture { nullptr };
+        int width { 0 };        // The texture's size: the size the picture was first drawn at.
+        int height { 0 };
+        bool opaque { false };  // Drawn without blending when not faded.
+    };
+    static constexpr std::size_t kSizesPerPicture = 4;
+    // Loads a picture at the pixel size it is drawn at, so that it is scaled once rather than every frame.
+    const Picture& picture(const std::string& path, int width, int height);
+    struct TextTexture {
+        std::weak_ptr<const DisplayObject> owner;  // Tells a live text from a new one at a reused address.
+        std::uint64_t version { 0 };
+        SDL_Texture* texture { nullptr };
+        int width { 0 };
+        int height { 0 };
+    };
+    // Whether a picture file's header size fits the device; reports it when not.
+    bool fitsDevice(const std::string& path);
+    const TextTexture* textTexture(const Text& text);
+    SDL_Texture* composeText(const Text& text);
 
     SDL_Renderer* m_renderer;
     SDL_Surface* m_target;
     SdlFonts& m_fonts;
     int m_width;
     int m_height;
-    std::map<std::string, SDL_Texture*> m_images;
+    std::map<std::string, std::vector<Picture>> m_images;
+    std::unordered_map<const Text*, TextTexture> m_texts;
     long m_textureBytes { 0 };
 };
 

@@ -1,0 +1,58 @@
+// Pictures on the SDL software renderer: decoded in the right byte order, copied whole where they are
+// opaque and shown whole, blended where they are faded, and scaled to the size they are drawn at.
+#include "engine/display/image.h"
+#include "engine/host/runtime.h"
+#include "tests/support/bare_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using engine::Color;
+
+// The menu background's @2x file: opaque, 720 x 1540, shown on a two-pixels-a-unit screen.
+const std::string kPicture = "images/marhs_bg.png";
+const std::string kPictureFile = std::string(NUMBROOK_RESOURCE_DIR) + "/images/marhs_bg@2x.png";
+
+struct Drawn {
+    std::string name;
+    double alpha;
+    double width, height;  // Content units; the file is 360 x 770 of them.
+    int x, y;              // A screen pixel inside the picture.
+    int fileX, fileY;      // The file's pixel that lands there.
+};
+
+TEST(PictureDraw, OpaqueFadedAndScaledPicturesShowTheirPixels)
+{
+    const std::vector<Drawn> cases = {
+        { "whole, at its own size", 1.0, 360, 770, 101, 333, 101, 333 },
+        { "faded to a half over white", 0.5, 360, 770, 101, 333, 101, 333 },
+        // Half as wide and high: the screen's pixel (50, 100) shows the file's (100, 200), give or take the filter.
+        { "scaled to half its size", 1.0, 180, 385, 50, 100, 100, 200 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto harness = testing_support::bareHarness("iphone-640x960", { 320, 480 });
+        engine::Runtime& rt = harness->runtime();
+        rt.setStatusBar(engine::StatusBar::Hidden);
+        rt.stage().setBackground(Color::rgb(255, 255, 255));
+        auto picture = rt.display().newImage(kPicture, c.width, c.height);
+        picture->setAnchor(0, 0);
+        picture->setPosition(0, 0);
+        picture->setAlpha(c.alpha);
+        rt.stage().layer(engine::Layer::Screens).insert(picture);
+        const std::string shot = ::testing::TempDir() + "/picture-draw.png";
+        ASSERT_TRUE(harness->shot(shot));
+        const Color seen = testing_support::pngPixel(shot, c.x, c.y);
+        const Color file = testing_support::pngPixel(kPictureFile, c.fileX, c.fileY);
+        auto expected = [&](int channel) { return static_cast<int>(channel * c.alpha + 255 * (1 - c.alpha)); };
+        const int tolerance = c.width == 360 ? 2 : 6;
+        EXPECT_NEAR(seen.r, expected(file.r), tolerance);
+        EXPECT_NEAR(seen.g, expected(file.g), tolerance);
+        EXPECT_NEAR(seen.b, expected(file.b), tolerance);
+    }
+}
+
+} // namespace
