@@ -42,7 +42,7 @@ Quiz::~Quiz()
 std::shared_ptr<const QuestionList> Quiz::takeQuestions()
 {
     std::shared_ptr<const QuestionList> list = m_services.questions ? m_services.questions() : nullptr;
-    // Nothing leaves the quiz nothing to play.
+    // A source that yields nothing leaves the quiz an empty list, and so nothing to play.
     return list ? list : std::make_shared<const QuestionList>();
 }
 
