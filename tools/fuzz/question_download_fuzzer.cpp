@@ -51,7 +51,8 @@ public:
 
     engine::Harness& harness()
     {
-        if (++m_runs > 50000)
+        // The console keeps only its latest lines; a count of them is only good well below that bound.
+        if (++m_runs > 50000 || m_harness->console().lines().size() + 100 > engine::Console::kKeptLines)
             relaunch();
         return *m_harness;
     }
