@@ -75,7 +75,7 @@ void Quiz::fn_game()
         m_services.onStart(m_list);
 
     if (m_order.empty()) {
-        // Not even the shipped questions could be read: there is nothing to play.
+        // Not even the shipped questions could be read: there is nothing to play, and no score to give.
         end();
         return;
     }
@@ -202,7 +202,11 @@ void Quiz::end()
 {
     m_stage = QuizStage::Ended;
     stopClock();
-    if (m_services.ShowAlert)
+    if (!m_services.ShowAlert)
+        return;
+    if (m_order.empty())
+        m_services.ShowAlert(kNoQuestionsMessage);
+    else
         m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
 }
 

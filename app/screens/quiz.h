@@ -67,6 +67,9 @@ public:
     QuestionRecord question(std::size_t i) const { return (*m_list)[m_order[i]]; }
     bool isAnswered(std::size_t i) const { return m_answered[i] != 0; }
 
+    // What a quiz says instead of a score when not one question could be read.
+    static constexpr const char* kNoQuestionsMessage = "No questions to show yet.";
+
     // The countdown label for a number of seconds: "%02d:%02d".
     static std::string clockText(int seconds);
 

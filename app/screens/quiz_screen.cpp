@@ -3,6 +3,7 @@
 
 #include "app/globals.h"
 #include "app/myapp.h"
+#include "app/screens/question_fit.h"
 // The stopwatch module is loaded with the quiz screens, though the test keeps its own count.
 #include "app/stopwatch.h"
 #include "app/screens/scr_main.h"
@@ -21,11 +22,10 @@ namespace {
 const char* const kLetters[4] = { "A", "B", "C", "D" };
 const char* const kBoxImages[4] = { "images/box_a.png", "images/box_b.png", "images/box_c.png", "images/box_d.png" };
 
-// The elements' sizes, in content units.
+// The elements' sizes, in content units; the question's and the choices' boxes are shared with the
+// question-file checker.
 constexpr engine::Size kPanelSize { 310, 140 };
-constexpr engine::Size kQuestionBox { 290, 130 };
 constexpr engine::Size kBoxSize { 100, 50 };
-constexpr engine::Size kChoiceBox { 50, 30 };
 constexpr double kIconSize = 20;  // The counters' small tick and cross.
 constexpr double kMarkSize = 60;  // The large tick and cross.
 constexpr engine::Size kExitSize { 60, 40 };
@@ -33,7 +33,6 @@ constexpr engine::Size kNavigationSize { 100, 40 };
 constexpr double kButtonRadius = 12;
 constexpr double kLabelSize = 18;
 constexpr double kCounterTextSize = 20;
-constexpr double kQuestionTextSize = 18;
 constexpr double kAnswerLineSize = 20;
 constexpr double kClockTextSize = 30;
 // The standard phone banner, which the ad network lays along the bottom edge.
@@ -183,6 +182,7 @@ void QuizScreen::addPanelAndBoxes(engine::Group& view)
         const engine::Point c = boxCentre(i);
         box->setPosition(c.x, c.y);
         box->setId(kLetters[i]);
+        box->setKeyRole(engine::KeyRole::Focusable);
         const std::string letter = kLetters[i];
         m_boxTaps[i] = box->addTapListener([this, letter](const engine::TapEvent&) {
             m_quiz.onAnswerTap(letter);
@@ -223,6 +223,9 @@ void QuizScreen::addButton(engine::Group& view, const std::string& id, const eng
     auto button = engine::PushButton::create(m_context.runtime.display(), id, style);
     button->setPosition(x, m_context.globals.H - kButtonRowClearance);
     button->setOnRelease([this](engine::PushButton& b) { onRelease(b.id()); });
+    // Escape leaves the quiz as "Exit" does.
+    if (id == "exit")
+        button->setKeyRole(engine::KeyRole::Cancel);
     view.insert(button);
 }
 
@@ -295,22 +298,14 @@ void QuizScreen::onRelease(const std::string& id)
 void QuizScreen::showQuestion(const QuestionTexts& texts)
 {
     const engine::Display& d = m_context.runtime.display();
-    engine::TextStyle question;
-    question.font = m_context.myApp.font;
-    question.size = kQuestionTextSize;
-    question.color = kBlack;
-    question.box = kQuestionBox;
+    const engine::TextStyle question = questionStyle(m_context.myApp.font);
     auto query = d.newText(texts.question, question);
     query->setPosition(m_context.globals.W / 2, kPanelY);
     query->setId("query_text");
     m_questionGroup->insert(query);
 
     for (int i = 0; i < 4; ++i) {
-        engine::TextStyle choice;
-        choice.font = m_context.myApp.font;
-        choice.size = m_look.choiceTextSize;
-        choice.color = kBlack;
-        choice.box = kChoiceBox;
+        const engine::TextStyle choice = choiceStyle(m_context.myApp.font, m_look.choiceTextSize);
         auto text = d.newText(texts.choices[static_cast<std::size_t>(i)], choice);
         const engine::Point c = boxCentre(i);
         text->setPosition(c.x, c.y);

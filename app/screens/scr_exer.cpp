@@ -1,6 +1,8 @@
 // The exercise's look; its rules are the exercise mode's.
 #include "app/screens/scr_exer.h"
 
+#include "app/screens/question_fit.h"
+
 namespace app {
 
 namespace {
@@ -9,7 +11,7 @@ QuizScreenLook exerciseLook()
 {
     QuizScreenLook look;
     look.background = engine::Color::rgb(164, 222, 113);
-    look.choiceTextSize = 20;
+    look.choiceTextSize = kExerciseChoiceSize;
     look.rowDistance = 80;
     return look;
 }

@@ -1,6 +1,8 @@
 // The test's look; its rules are the test mode's.
 #include "app/screens/scr_test.h"
 
+#include "app/screens/question_fit.h"
+
 namespace app {
 
 namespace {
@@ -10,7 +12,7 @@ QuizScreenLook testLook()
     QuizScreenLook look;
     look.background = engine::Color::rgb(247, 236, 78);
     // Smaller choice texts and closer rows than the exercise's.
-    look.choiceTextSize = 18;
+    look.choiceTextSize = kTestChoiceSize;
     look.rowDistance = 60;
     return look;
 }

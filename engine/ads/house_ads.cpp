@@ -4,6 +4,7 @@
 #include "engine/core/event_loop.h"
 #include "engine/display/content_area.h"
 #include "engine/display/display.h"
+#include "engine/display/font_library.h"
 #include "engine/display/stage.h"
 
 #include <algorithm>
@@ -188,8 +189,18 @@ void HouseAds::showInterstitial()
     picture->setPosition(screen.x + screen.width / 2, screen.y + screen.height / 2);
     m_interstitial->insert(picture);
 
-    // In the picture's top right corner, which its artwork leaves empty.
+    // A small "Ad" tag in the top left corner, as the banner carries one, so a child's parent can tell.
     const Bounds art = picture->contentBounds();
+    auto tag = display.newRect(kAdTagWidth, kAdTagHeight, Color::rgb(255, 255, 255, 217), 3);
+    tag->setAnchor(0, 0);
+    tag->setPosition(art.x + kAdTagInset, art.y + kAdTagInset);
+    tag->setId("ad-tag");
+    m_interstitial->insert(tag);
+    auto tagText = display.newText("Ad", kSystemFontBold, 9, Color::rgb(0x5F, 0x3D, 0xC4));
+    tagText->setPosition(art.x + kAdTagInset + kAdTagWidth / 2, art.y + kAdTagInset + kAdTagHeight / 2);
+    m_interstitial->insert(tagText);
+
+    // In the picture's top right corner, which its artwork leaves empty.
     auto close = display.newImage(kCloseImage, kCloseSize, kCloseSize);
     close->setAnchor(1, 0);
     close->setPosition(art.x + art.width - kCloseInset, art.y + kCloseInset);

@@ -49,6 +49,10 @@ public:
     static constexpr const char* kDeviceId = "house-device";
     static constexpr double kCloseSize = 32;
     static constexpr double kCloseInset = 8;
+    // The "Ad" tag of the full-screen ad, in its top left corner.
+    static constexpr double kAdTagWidth = 20;
+    static constexpr double kAdTagHeight = 12;
+    static constexpr double kAdTagInset = 8;
     // The close button waits this long, so that the ad is seen before it can go.
     static constexpr Milliseconds kCloseDelay = 2000;
     // A banner on screen is reloaded this often, as networks do.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/clock.h"
-#include "engine/input/pointer_event.h"
+#include "engine/input/input_event.h"
 
 namespace engine {
 
@@ -15,8 +15,8 @@ constexpr Milliseconds kWaitForever = -1;
 class Backend {
 public:
     virtual ~Backend() = default;
-    // False when nothing is queued. Positions are in device pixels.
-    virtual bool pollInput(PointerEvent& out) = 0;
+    // False when nothing is queued. Pointer positions are in device pixels.
+    virtual bool pollInput(InputEvent& out) = 0;
     // Sleeps until input arrives, wake() is called or `timeout` ms pass (kWaitForever: no limit).
     virtual void waitInput(Milliseconds timeout) = 0;
     // Safe from any thread.

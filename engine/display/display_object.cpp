@@ -67,6 +67,16 @@ Bounds DisplayObject::localBounds() const
     return { m_x, m_y, 0, 0 };
 }
 
+bool DisplayObject::acceptsInput() const
+{
+    if (kind() == Kind::Group && !static_cast<const Group*>(this)->inputEnabled())
+        return false;
+    for (const Group* g = m_parent; g; g = g->parent())
+        if (!g->inputEnabled())
+            return false;
+    return true;
+}
+
 Point DisplayObject::contentOrigin() const
 {
     Point p { m_x, m_y };

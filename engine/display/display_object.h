@@ -17,6 +17,10 @@ class Stage;
 
 enum class Kind { Group, Image, Text, Rect };
 
+// What the keyboard may do with an object: nothing, move the focus onto it and press it, or also press it
+// with Escape (the way back of a screen, the button that closes a dialog).
+enum class KeyRole { None, Focusable, Cancel };
+
 using ListenerId = std::uint64_t;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
@@ -68,6 +72,11 @@ public:
 
     // False for objects that never take touches or taps (texts).
     virtual bool takesInput() const { return true; }
+    // False when the object, or a group that holds it, is closed to input (a screen during its fade).
+    bool acceptsInput() const;
+
+    KeyRole keyRole() const { return m_keyRole; }
+    void setKeyRole(KeyRole role) { m_keyRole = role; }
 
     // Something that shows changed: the stage redraws on its next pass.
     void markDirty();
@@ -91,6 +100,7 @@ private:
     double m_alpha { 1 };
     std::string m_id;
     Group* m_parent { nullptr };
+    KeyRole m_keyRole { KeyRole::None };
 
     struct TouchListener {
         ListenerId id;

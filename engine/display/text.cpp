@@ -30,7 +30,14 @@ void Text::changed()
 const TextLayout& Text::layout() const
 {
     if (!m_laidOut) {
-        m_layout = m_shaper ? m_shaper->layout(m_text, m_style) : TextLayout {};
+        if (m_shaper) {
+            FittedLayout fitted = m_shaper->fit(m_text, m_style);
+            m_layout = std::move(fitted.layout);
+            m_drawnSize = fitted.size;
+        } else {
+            m_layout = TextLayout {};
+            m_drawnSize = m_style.size;
+        }
         m_laidOut = true;
     }
     return m_layout;
@@ -44,6 +51,18 @@ Size Text::size() const
         return laidOut;
     // A box of no height grows with its lines.
     return { m_style.box->width, m_style.box->height > 0 ? m_style.box->height : laidOut.height };
+}
+
+Size Text::inkSize() const
+{
+    const TextLayout& l = layout();
+    return { l.width / l.pixelsPerUnit, l.height / l.pixelsPerUnit };
+}
+
+double Text::drawnSize() const
+{
+    layout();
+    return m_drawnSize;
 }
 
 Bounds Text::localBounds() const

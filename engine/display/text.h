@@ -27,6 +27,10 @@ public:
 
     // The box when one was given, else the laid-out extent, in content units.
     Size size() const;
+    // The extent of the lines as drawn, in content units; wider or taller than a box it overflows.
+    Size inkSize() const;
+    // The font size the text is drawn at: the style's, or smaller when it was shrunk to fit its box.
+    double drawnSize() const;
     Bounds localBounds() const override;
     const TextLayout& layout() const;
     // Grows on every change that alters what is drawn, so renderers can keep a cache keyed by it.
@@ -42,6 +46,7 @@ private:
     TextStyle m_style;
     mutable bool m_laidOut { false };
     mutable TextLayout m_layout;
+    mutable double m_drawnSize { 0 };
     std::uint64_t m_version { 1 };
 };
 

@@ -222,4 +222,36 @@ TextLayout TextShaper::layout(const std::string& text, const TextStyle& style) c
     return out;
 }
 
+namespace {
+
+bool fitsBox(const TextLayout& l, const Size& box, double pixelsPerUnit)
+{
+    const double epsilon = 1e-6;
+    if (l.width > box.width * pixelsPerUnit + epsilon)
+        return false;
+    return box.height <= 0 || l.height <= box.height * pixelsPerUnit + epsilon;
+}
+
+} // namespace
+
+FittedLayout TextShaper::fit(const std::string& text, const TextStyle& style) const
+{
+    FittedLayout out;
+    out.size = style.size;
+    out.layout = layout(text, style);
+    if (!style.box || style.minSize <= 0 || style.minSize >= style.size)
+        return out;
+    TextStyle smaller = style;
+    while (!fitsBox(out.layout, *style.box, m_pixelsPerUnit)) {
+        if (smaller.size <= style.minSize) {
+            out.fits = false;
+            return out;
+        }
+        smaller.size = std::max(style.minSize, smaller.size - kFitStep);
+        out.layout = layout(text, smaller);
+        out.size = smaller.size;
+    }
+    return out;
+}
+
 } // namespace engine

@@ -20,7 +20,13 @@ struct TextStyle {
     Color color { 0, 0, 0, 255 };
     std::optional<Size> box;  // Wrap width and box height, in content units; a height of 0 fits the lines.
     TextAlign align { TextAlign::Center };
+    // Above 0, with a box: a text too big for its box is drawn smaller, a step at a time, down to this size;
+    // what still does not fit is cut at the box.
+    double minSize { 0 };
 };
+
+// Font sizes are tried this far apart when a text is shrunk to fit its box.
+constexpr double kFitStep = 1;
 
 struct TextRun {
     FaceId face { kNoFace };
@@ -45,6 +51,13 @@ struct TextLayout {
 
 class FontLibrary;
 
+// A layout and the font size it was made at, once a text has been fitted to its box.
+struct FittedLayout {
+    TextLayout layout;
+    double size { 0 };
+    bool fits { true };  // False when even the smallest size overflows the box.
+};
+
 // Lays out text with a font library's faces: "\n" breaks lines (blank lines stay), a box width wraps
 // between words, and each glyph comes from the first face that has it.
 class TextShaper {
@@ -52,6 +65,8 @@ public:
     TextShaper(FontEngine& fonts, const FontLibrary& library, std::string resourceDir, double pixelsPerUnit);
     // An empty layout when the font size or the laid-out text is larger than the device's textures.
     TextLayout layout(const std::string& text, const TextStyle& style) const;
+    // The layout at the style's size, or at the largest size down to its minSize at which the text fits the box.
+    FittedLayout fit(const std::string& text, const TextStyle& style) const;
     double pixelsPerUnit() const { return m_pixelsPerUnit; }
 
     // The device's largest texture side in pixels; 0: no limit is known.

@@ -140,6 +140,8 @@ void WindowBuilder::addButtons(Group& window, const WindowSpec& spec, double top
         auto button = PushButton::create(m_display, "button" + std::to_string(i + 1), style);
         // A dialog must never keep the pupil: however the touch on its button ends, the button lets go.
         button->setReleaseRule(ReleaseRule::AnyEnd);
+        // Return and Escape answer the dialog as a touch on its button would.
+        button->setKeyRole(KeyRole::Cancel);
         button->setOnRelease([onButton, i](PushButton&) {
             if (onButton)
                 onButton(i);

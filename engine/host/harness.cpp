@@ -37,6 +37,13 @@ Harness::~Harness()
 void Harness::advance(Milliseconds ms)
 {
     m_runtime->loop().advance(m_clock, ms);
+    m_runtime->afterPass();
+}
+
+void Harness::key(Key key, bool shift)
+{
+    m_runtime->handleKey({ key, KeyPhase::Pressed, shift });
+    m_runtime->handleKey({ key, KeyPhase::Released, shift });
 }
 
 void Harness::pointer(TouchPhase phase, double x, double y)
@@ -120,6 +127,13 @@ std::vector<nlohmann::json> Harness::dump() const
         j["height"] = b.height;
         j["alpha"] = alpha;
         j["layer"] = layerName(layer);
+        if (o.kind() == Kind::Text) {
+            const auto& text = static_cast<const Text&>(o);
+            const Size ink = text.inkSize();
+            j["size"] = text.drawnSize();
+            j["inkWidth"] = ink.width;
+            j["inkHeight"] = ink.height;
+        }
         if (!o.id().empty())
             j["id"] = o.id();
         out.push_back(std::move(j));

@@ -55,6 +55,8 @@ public:
     void move(double x, double y);
     void up(double x, double y);
     void tap(double x, double y);
+    // Presses and releases a key.
+    void key(Key key, bool shift = false);
     // Taps the centre of the topmost shown text showing exactly `text`; false when there is none.
     bool tapText(const std::string& text);
     // Taps the centre of the topmost shown image of that resource file; false when there is none.
@@ -64,7 +66,9 @@ public:
     // The topmost shown object with that id.
     std::optional<Bounds> findId(const std::string& id) const;
     bool showsText(const std::string& text) const { return findText(text).has_value(); }
-    // Every shown object: kind, text or image, x, y (top left), width, height, alpha, layer and id.
+    // Every shown object: kind, text or image, x, y (top left), width, height, alpha, layer and id; a text
+    // adds the size it is drawn at and the extent of its lines (inkWidth, inkHeight), which a box that is
+    // too small for it shows larger than its width and height.
     std::vector<nlohmann::json> dump() const;
     // Draws a frame and saves the device screen; false on the null surface, which has no pixels.
     bool shot(const std::string& path);

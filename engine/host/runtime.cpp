@@ -33,7 +33,8 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     , m_fontLibrary(setup.device.platform)
     , m_images(m_storage, m_content)
     , m_tweens(m_loop, m_stage)
-    , m_input(m_stage, clock)
+    , m_input(m_stage)
+    , m_keys(m_stage, m_input)
 {
     if (!setup.ads || !setup.http)
         throw std::invalid_argument("a launch needs an ad network and an HTTP client from its host");
@@ -105,18 +106,46 @@ void Runtime::setStatusBar(StatusBar state)
 
 void Runtime::handlePointer(const PointerEvent& event)
 {
+    if (event.phase == TouchPhase::Began)
+        m_keys.onTouch();
     m_input.handle(event);
     m_loop.runOnce();
+    afterPass();
+}
+
+void Runtime::handleKey(const KeyEvent& event)
+{
+    m_keys.handle(event);
+    m_loop.runOnce();
+    afterPass();
+}
+
+void Runtime::afterPass()
+{
+    m_keys.refresh();
 }
 
 void Runtime::runOnce()
 {
-    PointerEvent event;
+    InputEvent event;
     while (m_backend.pollInput(event)) {
-        event.position = m_content.toContent(event.position.x, event.position.y);
-        handlePointer(event);
+        switch (event.kind) {
+        case InputKind::Pointer: {
+            PointerEvent p = event.pointer;
+            p.position = m_content.toContent(p.position.x, p.position.y);
+            handlePointer(p);
+            break;
+        }
+        case InputKind::Key:
+            handleKey(event.key);
+            break;
+        case InputKind::Exposed:
+            m_stage.markDirty();
+            break;
+        }
     }
     m_loop.runOnce();
+    afterPass();
     if (m_stage.needsRedraw()) {
         drawFrame();
         m_backend.present();

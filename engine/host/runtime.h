@@ -13,6 +13,7 @@
 #include "engine/display/stage.h"
 #include "engine/display/tweens.h"
 #include "engine/input/input_router.h"
+#include "engine/input/key_focus.h"
 #include "engine/net/http_client.h"
 #include "engine/storage/storage.h"
 
@@ -68,6 +69,7 @@ public:
     const Display& display() const { return *m_display; }
     Tweens& tweens() { return m_tweens; }
     InputRouter& input() { return m_input; }
+    KeyFocus& keys() { return m_keys; }
     ScreenManager& screens() { return *m_screens; }
     GuiToolkit& gui() { return *m_gui; }
     AdSdk& ads() { return *m_ads; }
@@ -78,6 +80,10 @@ public:
 
     // Takes one pointer event in content units.
     void handlePointer(const PointerEvent& event);
+    // Takes one key event.
+    void handleKey(const KeyEvent& event);
+    // After a pass of the loop: what follows the stage's changes (the focus ring).
+    void afterPass();
     // Drains the backend's input, runs one loop pass and draws when something changed.
     void runOnce();
     // Draws a frame now, whether or not anything changed.
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<Display> m_display;
     Tweens m_tweens;
     InputRouter m_input;
+    KeyFocus m_keys;
     GroupPtr m_statusBar;
     std::unique_ptr<ScreenManager> m_screens;
     std::unique_ptr<GuiToolkit> m_gui;

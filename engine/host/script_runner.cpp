@@ -141,6 +141,22 @@ After wait(Line& line)
     return After::Next;
 }
 
+After key(Line& line)
+{
+    std::string name;
+    if (!(line.words >> name))
+        throw BadLine { "expects a key: Tab, Left, Right, Up, Down, Return, space or Escape" };
+    noMore(line.words);
+    // "Shift+Tab" goes back.
+    const std::string shiftPrefix = "Shift+";
+    const bool shift = name.compare(0, shiftPrefix.size(), shiftPrefix) == 0;
+    const auto which = keyNamed(shift ? name.substr(shiftPrefix.size()) : name);
+    if (!which)
+        throw BadLine { "knows no key '" + name + "'" };
+    line.harness.key(*which, shift);
+    return After::Next;
+}
+
 After tapText(Line& line)
 {
     const std::string text = quoted(line.words);
@@ -238,6 +254,7 @@ const std::map<std::string, Command>& commands()
         { "down", [](Line& l) { return pointer(l, &Harness::down); } },
         { "move", [](Line& l) { return pointer(l, &Harness::move); } },
         { "up", [](Line& l) { return pointer(l, &Harness::up); } },
+        { "key", key },
         { "tap-text", tapText },
         { "tap-image", tapImage },
         { "shot", shot },

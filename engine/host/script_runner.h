@@ -1,5 +1,5 @@
 // Plays a headless script, one command a line:
-//   wait MS | tap X Y | down X Y | move X Y | up X Y | tap-text "TEXT" | tap-image PATH | shot FILE.png
+//   wait MS | tap X Y | down X Y | move X Y | up X Y | key [Shift+]NAME | tap-text "TEXT" | tap-image PATH | shot FILE.png
 //   dump | settle | quit | expect-text "TEXT" | expect-no-text "TEXT" | expect-image PATH | expect-no-image PATH
 //   expect-id ID | expect-no-id ID | expect-console "LINE" | expect-console-count N "LINE"
 // Blank lines and lines starting with # are skipped. TEXT is a JSON string, escapes allowed.

@@ -7,11 +7,18 @@
 
 namespace engine {
 
+std::string windowTitle(const AppDefinition& app, const DeviceProfile& device)
+{
+    return app.title + " — " + device.model + " " + std::to_string(device.screenWidth) + "x"
+           + std::to_string(device.screenHeight);
+}
+
 void runInWindow(const AppDefinition& app, const WindowOptions& options)
 {
     SystemClock clock;
     Console console(Echo::On, app.program);
-    auto backend = createBackend(Surface::Window, options.device.screenWidth, options.device.screenHeight, app.title);
+    auto backend = createBackend(Surface::Window, options.device.screenWidth, options.device.screenHeight,
+                                 windowTitle(app, options.device));
     RuntimeSetup setup = setupFor(app, options.device);
     setup.resourceDir = options.resourceDir;
     setup.documentsDir = options.documentsDir;

@@ -22,6 +22,9 @@ struct WindowOptions {
     HttpClientFactory makeHttp;
 };
 
+// The window's title: the app and the device it simulates, "Numbrook — iPhone 640x1136".
+std::string windowTitle(const AppDefinition& app, const DeviceProfile& device);
+
 // Throws std::runtime_error when no window can be opened.
 void runInWindow(const AppDefinition& app, const WindowOptions& options);
 

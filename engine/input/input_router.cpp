@@ -11,17 +11,6 @@ namespace engine {
 
 namespace {
 
-// False when the object, or a group that holds it, has been closed to input since the touch began.
-bool acceptsInput(const DisplayObject& o)
-{
-    if (o.kind() == Kind::Group && !static_cast<const Group&>(o).inputEnabled())
-        return false;
-    for (const Group* g = o.parent(); g; g = g->parent())
-        if (!g->inputEnabled())
-            return false;
-    return true;
-}
-
 bool isAncestorOf(const DisplayObject& maybeAncestor, const DisplayObject& o)
 {
     for (const Group* g = o.parent(); g; g = g->parent())
@@ -98,7 +87,6 @@ void InputRouter::handle(const PointerEvent& event)
         Active& active = m_touches[event.touchId];
         active = Active {};
         active.start = event.position;
-        active.startTime = m_clock.now();
         e.start = event.position;
         begin(e, active);
         return;
@@ -127,7 +115,7 @@ void InputRouter::handle(const PointerEvent& event)
             return;
         e.target = focus.get();
         e.focused = true;
-        if (!focus->isShown() || !acceptsInput(*focus)) {
+        if (!focus->isShown() || !focus->acceptsInput()) {
             // The holder has gone from view or is closed to input now (a screen that is leaving): it is
             // told the touch was cancelled, once, and nothing hears the rest of it.
             e.phase = TouchPhase::Cancelled;
@@ -141,7 +129,7 @@ void InputRouter::handle(const PointerEvent& event)
         deliverToCandidates(e);
     }
 
-    if (event.phase == TouchPhase::Ended && !active.wandered && m_clock.now() - active.startTime <= kTapMaxDuration)
+    if (event.phase == TouchPhase::Ended && !active.wandered)
         deliverTap(active, event.position);
 }
 

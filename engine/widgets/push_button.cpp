@@ -82,6 +82,8 @@ std::shared_ptr<PushButton> PushButton::create(const Display& display, std::stri
 void PushButton::listen()
 {
     addTouchListener([this](const TouchEvent& event) { return onTouch(event); });
+    // A keyboard can reach every button; a screen marks its way back as the Escape key's.
+    setKeyRole(KeyRole::Focusable);
 }
 
 Bounds PushButton::hitBounds() const

@@ -366,7 +366,8 @@ TEST(Quiz, ASourceWithoutRecordsLeavesNothingToPlay)
         QuizRig rig(app::exerciseMode(), list);
         rig.quiz->fn_game();
         EXPECT_EQ(rig.quiz->stage(), QuizStage::Ended);
-        EXPECT_EQ(rig.alerts, std::vector<std::string> { kExerciseEnd + "0" });
+        // No score for a quiz that never was: the pupil is told there is nothing to show.
+        EXPECT_EQ(rig.alerts, std::vector<std::string> { "No questions to show yet." });
         EXPECT_TRUE(rig.view.shown.empty());
         EXPECT_EQ(rig.quiz->questionCount(), 0u);
         EXPECT_TRUE(rig.shared && rig.shared->empty());
@@ -374,7 +375,7 @@ TEST(Quiz, ASourceWithoutRecordsLeavesNothingToPlay)
             rig.quiz->onAnswerTap(letter);
         rig.quiz->onNavigate("N");
         EXPECT_EQ(rig.quiz->rightCount() + rig.quiz->wrongCount(), 0);
-        EXPECT_EQ(rig.alerts.size(), 2u);
+        EXPECT_EQ(rig.alerts, (std::vector<std::string>(2, "No questions to show yet.")));
     }
 }
 

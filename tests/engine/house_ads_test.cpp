@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -417,7 +418,7 @@ TEST(HouseAds, AShownInterstitialCoversTheScreenTakesEveryTouchAndClosesOnItsBut
     bool backdrop = false;
     for (const auto& j : rig.inLayer("interstitial")) {
         const engine::Bounds b = boundsOf(j);
-        if (j["kind"] == "rect") {
+        if (j["kind"] == "rect" && j.value("id", "") != "ad-tag") {
             backdrop = true;
             EXPECT_NEAR(b.x, visible.x, 1e-9);
             EXPECT_NEAR(b.y, visible.y, 1e-9);
@@ -471,6 +472,50 @@ TEST(HouseAds, AShownInterstitialCoversTheScreenTakesEveryTouchAndClosesOnItsBut
     rig.show(AdKind::Interstitial);
     EXPECT_TRUE(rig.inLayer("interstitial").empty());
     EXPECT_EQ(rig.reportsInsideCalls(), 0);
+}
+
+TEST(HouseAds, AShownInterstitialCarriesASmallAdTagInItsCornerAsTheBannerDoes)
+{
+    for (const engine::Size screen : { engine::Size { 640, 1136 }, engine::Size { 1080, 2400 }, engine::Size { 1536, 2048 } }) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        RigOptions o;
+        o.screenWidth = static_cast<int>(screen.width);
+        o.screenHeight = static_cast<int>(screen.height);
+        o.content = { 320, 480 };
+        Rig rig(o);
+        rig.startAndLoadBoth();
+        rig.show(AdKind::Interstitial);
+        rig.advance(HouseAds::kCloseDelay);
+
+        const auto layer = rig.inLayer("interstitial");
+        const auto at = [&](const std::function<bool(const nlohmann::json&)>& matches) {
+            for (std::size_t i = 0; i < layer.size(); ++i)
+                if (matches(layer[i]))
+                    return static_cast<int>(i);
+            return -1;
+        };
+        const int picture = at([](const nlohmann::json& j) { return j.value("image", "") == HouseAds::kInterstitialImage; });
+        const int close = at([](const nlohmann::json& j) { return j.value("image", "") == HouseAds::kCloseImage; });
+        const int tag = at([](const nlohmann::json& j) { return j.value("id", "") == "ad-tag"; });
+        const int label = at([](const nlohmann::json& j) { return j.value("text", "") == "Ad"; });
+        ASSERT_GE(picture, 0);
+        ASSERT_GE(close, 0);
+        ASSERT_GE(tag, 0);
+        ASSERT_GE(label, 0);
+        EXPECT_GT(tag, picture) << "drawn over the picture";
+        EXPECT_GT(label, tag);
+        const engine::Bounds art = boundsOf(layer[static_cast<std::size_t>(picture)]);
+        const engine::Bounds t = boundsOf(layer[static_cast<std::size_t>(tag)]);
+        const engine::Bounds c = boundsOf(layer[static_cast<std::size_t>(close)]);
+        EXPECT_GE(t.x, art.x);
+        EXPECT_GE(t.y, art.y);
+        EXPECT_LT(t.x + t.width, art.x + art.width / 4) << "small, in the top left corner";
+        EXPECT_LT(t.y + t.height, art.y + art.height / 10);
+        EXPECT_LT(t.x + t.width, c.x) << "clear of the close button";
+        const engine::Bounds l = boundsOf(layer[static_cast<std::size_t>(label)]);
+        EXPECT_NEAR(l.x + l.width / 2, t.x + t.width / 2, 1e-9);
+        EXPECT_NEAR(l.y + l.height / 2, t.y + t.height / 2, 1e-9);
+    }
 }
 
 TEST(HouseAds, AnInterstitialThatOpensCancelsATouchHeldBeneathIt)

@@ -1,5 +1,4 @@
 // Touch delivery: topmost first, passing down until claimed, focus for claimed touches, taps through texts.
-#include "engine/core/clock.h"
 #include "engine/display/group.h"
 #include "engine/display/rect.h"
 #include "engine/display/stage.h"
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -16,8 +16,7 @@ namespace {
 class InputRouterTest : public ::testing::Test {
 protected:
     Stage stage;
-    ManualClock clock;
-    InputRouter router { stage, clock };
+    InputRouter router { stage };
     std::string log;
 
     RectPtr box(Layer layer, const std::string& name, double x, double y, TouchResult answer)
@@ -124,20 +123,42 @@ RectPtr tapTarget(Stage& stage, Layer layer, int& taps)
     return r;
 }
 
-TEST_F(InputRouterTest, AFingerRestingOnTheScreenIsNoTapNorIsOneThatCameDownOnSomethingElse)
+TEST_F(InputRouterTest, ATapMayWobbleAboutAFingertipButNoFurther)
+{
+    struct Case {
+        const char* what;
+        std::vector<Point> path;  // Where the finger is after coming down at (50, 50), the last point lifted.
+        int taps;
+    };
+    const double slop = InputRouter::kTapSlop;
+    const Case cases[] = {
+        { "still", { { 50, 50 } }, 1 },
+        { "a wobble within a fingertip", { { 50 + slop * 0.7, 50 - slop * 0.7 }, { 50 - slop, 50 }, { 52, 51 } }, 1 },
+        { "lifted at the edge of a fingertip", { { 50, 50 + slop } }, 1 },
+        { "lifted just beyond it", { { 50 + slop + 1, 50 } }, 0 },
+        { "out and back again", { { 50, 50 + slop + 5 }, { 50, 50 } }, 0 },
+    };
+    for (const Case& c : cases) {
+        int taps = 0;
+        auto target = tapTarget(stage, Layer::Screens, taps);
+        send(TouchPhase::Began, 50, 50);
+        for (std::size_t i = 0; i + 1 < c.path.size(); ++i)
+            send(TouchPhase::Moved, c.path[i].x, c.path[i].y);
+        send(TouchPhase::Ended, c.path.back().x, c.path.back().y);
+        EXPECT_EQ(taps, c.taps) << c.what;
+        target->removeSelf();
+    }
+}
+
+TEST_F(InputRouterTest, WhatCameUnderTheFingerAfterItCameDownGetsNoTap)
 {
     int first = 0, second = 0;
     auto a = tapTarget(stage, Layer::Screens, first);
     send(TouchPhase::Began, 50, 50);
-    clock.advance(InputRouter::kTapMaxDuration + 1);
-    send(TouchPhase::Ended, 50, 50);
-    EXPECT_EQ(first, 0) << "held too long";
-
-    send(TouchPhase::Began, 50, 50);
     a->removeSelf();
     tapTarget(stage, Layer::Screens, second);
     send(TouchPhase::Ended, 50, 50);
-    EXPECT_EQ(first + second, 0) << "what came under the finger later gets no tap";
+    EXPECT_EQ(first + second, 0);
 }
 
 TEST_F(InputRouterTest, ATouchClaimedAboveTapsNothingBeneath)

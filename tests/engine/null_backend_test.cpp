@@ -95,7 +95,7 @@ TEST_F(NullSurface, QueuedInputReachesTheStageInContentUnits)
     ASSERT_EQ(at.size(), 2u);
     EXPECT_DOUBLE_EQ(at[0].x, 100);
     EXPECT_DOUBLE_EQ(at[0].y, 200);
-    PointerEvent left;
+    InputEvent left;
     EXPECT_FALSE(backend().pollInput(left));
 }
 

@@ -70,6 +70,11 @@ TEST_F(ScriptRunner, EachBadLineAndUnmetExpectationIsNamedWithItsLineAndCode)
         { "quit now\n", 2, "line 1: quit has more than it takes\n" },
         { "settle 5\n", 2, "line 1: settle has more than it takes\n" },
         { "expect-id\n", 2, "line 1: expect-id expects an id\n" },
+        { "key\n", 2, "line 1: key expects a key: Tab, Left, Right, Up, Down, Return, space or Escape\n" },
+        { "key Home\n", 2, "line 1: key knows no key 'Home'\n" },
+        { "key Space\n", 2, "line 1: key knows no key 'Space'\n" },
+        { "key Shift+\n", 2, "line 1: key knows no key 'Shift+'\n" },
+        { "key Tab Tab\n", 2, "line 1: key has more than it takes\n" },
         { "expect-image\n", 2, "line 1: expect-image expects an image file\n" },
         { "expect-console x\n", 2, "line 1: expect-console expects a quoted text\n" },
         { "expect-text \"nope\"\n", 1, "line 1: no text shows \"nope\"\n" },
@@ -105,6 +110,28 @@ TEST_F(ScriptRunner, GoodLinesRunToTheEndOrToQuit)
     }
 }
 
+TEST_F(ScriptRunner, KeyPressesAKeyByItsNameAsTheFocusRingShows)
+{
+    Runtime& rt = harness->runtime();
+    int taps = 0;
+    auto second = rt.display().newRect(100, 40, Color::rgb(0, 0, 0));
+    second->setPosition(160, 400);
+    second->setId("second");
+    for (RectPtr r : { std::static_pointer_cast<Rect>(rt.stage().layer(Layer::Screens).child(0)), second }) {
+        r->setKeyRole(KeyRole::Focusable);
+        r->addTapListener([&taps, name = r->id()](const TapEvent&) {
+            taps += name == "box" ? 1 : 100;
+            return true;
+        });
+    }
+    rt.stage().layer(Layer::Screens).insert(second);
+
+    const Played p = play("key Return\nexpect-no-id focus-ring\nkey Tab\nexpect-id focus-ring\nkey Return\nkey space\n"
+                          "key Down\nkey Return\nkey Shift+Tab\nkey Return\nkey Escape\nkey Left\nkey Right\nkey Up\n");
+    EXPECT_EQ(p.code, 0) << p.err;
+    EXPECT_EQ(taps, 1 + 1 + 100 + 1) << "Return and space press the focused object; nothing is focused at first";
+}
+
 TEST_F(ScriptRunner, WaitMovesTheClockAndDumpListsWhatShows)
 {
     const Milliseconds before = harness->clock().now();
@@ -113,6 +140,12 @@ TEST_F(ScriptRunner, WaitMovesTheClockAndDumpListsWhatShows)
     EXPECT_EQ(harness->clock().now(), before + 250);
     EXPECT_NE(p.out.find("\"id\":\"box\""), std::string::npos) << p.out;
     EXPECT_NE(p.out.find("\"text\":\"Hello\""), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("\"size\":16.0"), std::string::npos) << p.out;
+    // A text without a box is as large as its lines: its ink is its size.
+    const auto hello = harness->findText("Hello");
+    ASSERT_TRUE(hello);
+    EXPECT_NE(p.out.find("\"inkWidth\":" + nlohmann::json(hello->width).dump()), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("\"inkHeight\":" + nlohmann::json(hello->height).dump()), std::string::npos) << p.out;
 }
 
 } // namespace

@@ -36,6 +36,12 @@ std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::
 
 engine::Color pngPixel(const std::string& path, int x, int y)
 {
+    const std::vector<engine::Color> one = pngPixels(path, { { x, y } });
+    return one.empty() ? engine::Color {} : one.front();
+}
+
+std::vector<engine::Color> pngPixels(const std::string& path, const std::vector<std::pair<int, int>>& points)
+{
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
@@ -48,12 +54,16 @@ engine::Color pngPixel(const std::string& path, int x, int y)
         ADD_FAILURE() << "cannot decode " << path;
         return {};
     }
-    if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) {
-        ADD_FAILURE() << x << "," << y << " is outside " << path;
-        return {};
+    std::vector<engine::Color> colours;
+    for (const auto& [x, y] : points) {
+        if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) {
+            ADD_FAILURE() << x << "," << y << " is outside " << path;
+            return {};
+        }
+        const png_byte* p = &pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4];
+        colours.push_back(engine::Color::rgb(p[0], p[1], p[2], p[3]));
     }
-    const png_byte* p = &pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4];
-    return engine::Color::rgb(p[0], p[1], p[2], p[3]);
+    return colours;
 }
 
 } // namespace testing_support

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -19,5 +21,7 @@ std::unique_ptr<engine::Harness> bareHarness(const std::string& device, engine::
 
 // The colour of one pixel of a PNG file; fails the test when it cannot be read.
 engine::Color pngPixel(const std::string& path, int x, int y);
+// The colours of several pixels of a PNG file, read once; fails the test when it cannot be read.
+std::vector<engine::Color> pngPixels(const std::string& path, const std::vector<std::pair<int, int>>& points);
 
 } // namespace testing_support

@@ -81,7 +81,7 @@ TestApp::TestApp(TestAppOptions options)
     engine::HarnessOptions h;
     h.surface = options.surface;
     h.device = profile(options.device);
-    h.resourceDir = NUMBROOK_RESOURCE_DIR;
+    h.resourceDir = options.resourceDir.empty() ? std::string(NUMBROOK_RESOURCE_DIR) : options.resourceDir;
     h.documentsDir = m_documentsDir;
     h.epoch = options.epoch;
     h.echo = engine::Echo::Off;

@@ -43,6 +43,7 @@ struct TestAppOptions {
         : device(std::move(deviceName)), documentsDir(std::move(documents)) {}
     std::string device;
     std::string documentsDir;  // Empty: a fresh temporary folder.
+    std::string resourceDir;   // Empty: the build's resources.
     std::int64_t epoch { 1700000000 };
     // Offscreen draws real pixels; Null draws nothing and measures texts by fixed metrics, for logic tests.
     engine::Surface surface { engine::Surface::Offscreen };

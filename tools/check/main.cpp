@@ -1,6 +1,7 @@
 // numbrook-check: checks question files before they go into the app or a server bank, and names every
 // problem with its record number and field, or its line and column when the text is not JSON.
 #include "app/bank/question_format.h"
+#include "tools/check/text_fit_check.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,10 +17,14 @@ const char* const kUsage =
     "(\"A\", \"B\", \"C\" or \"D\") and choicea to choiced (strings or numbers, no two alike), an optional\n"
     "question_say (a string); further fields are allowed. A question may hold 1000 characters, a choice\n"
     "or an answer 100, and a file 8 MiB. Every problem is named with its record number (from 1) and\n"
-    "field. Exits 0 only when every file passes, 1 when one does not, 2 when no file is given.\n";
+    "field. Exits 0 only when every file passes, 1 when one does not, 2 when no file is given.\n"
+    "\n"
+    "A question or a choice too long for its box on the quiz screen, measured with the app's fonts, is\n"
+    "named with a warning: the quiz draws it smaller, and cuts it off when even its smallest size\n"
+    "overflows. Warnings do not fail a file.\n";
 
 // True when the file passes; every problem goes to `out`, one line each.
-bool checkFile(const std::string& path, std::ostream& out)
+bool checkFile(const std::string& path, std::ostream& out, tools::TextFitCheck* fit)
 {
     // A folder opens as a stream that reads nothing, which would pass for text that is not JSON.
     std::error_code ec;
@@ -51,6 +56,9 @@ bool checkFile(const std::string& path, std::ostream& out)
     }
     if (!decoded.list)
         return false;
+    if (fit)
+        for (const std::string& warning : fit->warnings(*decoded.list))
+            out << path << ": " << warning << "\n";
     out << path << ": ok, " << decoded.list->size() << " questions\n";
     return true;
 }
@@ -67,8 +75,12 @@ int main(int argc, char** argv)
         std::cout << kUsage;
         return 0;
     }
+    tools::TextFitCheck fit(tools::findResources());
+    const bool measures = fit.ready();
+    if (!measures)
+        std::cerr << "numbrook-check: the app's fonts are not beside the program; the texts' sizes are not checked\n";
     bool allPass = true;
     for (int i = 1; i < argc; ++i)
-        allPass = checkFile(argv[i], std::cout) && allPass;
+        allPass = checkFile(argv[i], std::cout, measures ? &fit : nullptr) && allPass;
     return allPass ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-bool NullBackend::pollInput(PointerEvent& out)
+bool NullBackend::pollInput(InputEvent& out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_input.empty())
@@ -15,7 +15,7 @@ bool NullBackend::pollInput(PointerEvent& out)
     return true;
 }
 
-void NullBackend::queueInput(const PointerEvent& event)
+void NullBackend::queueInput(const InputEvent& event)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

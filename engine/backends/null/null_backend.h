@@ -15,7 +15,7 @@ namespace engine {
 
 class NullBackend final : public Backend {
 public:
-    bool pollInput(PointerEvent& out) override;
+    bool pollInput(InputEvent& out) override;
     void waitInput(Milliseconds timeout) override;
     void wake() override;
     bool quitRequested() const override { return false; }
@@ -26,8 +26,9 @@ public:
     int maxTextureSize() const override { return 0; }
     long textureMemoryUsed() const override { return 0; }
 
-    // Queues a pointer event in device pixels, as a platform's input would arrive.
-    void queueInput(const PointerEvent& event);
+    // Queues a pointer event (in device pixels) or a key, as a platform's input would arrive.
+    void queueInput(const InputEvent& event);
+    void queueInput(const PointerEvent& event) { queueInput(InputEvent::of(event)); }
     const NullRenderer& nullRenderer() const { return m_renderer; }
 
 private:
@@ -35,7 +36,7 @@ private:
     NullFonts m_fonts;
     std::mutex m_mutex;
     std::condition_variable m_woken;
-    std::deque<PointerEvent> m_input;
+    std::deque<InputEvent> m_input;
     bool m_wakePending { false };
 };
 

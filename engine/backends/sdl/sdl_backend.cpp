@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <stdexcept>
 
 namespace engine {
@@ -39,14 +40,17 @@ void SdlBackend::open(Surface surface, int width, int height, const std::string&
         const double fit = std::min({ 1.0, 0.92 * usable.w / width, 0.92 * usable.h / height });
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     std::max(1, static_cast<int>(width * fit)), std::max(1, static_cast<int>(height * fit)),
-                                    SDL_WINDOW_ALLOW_HIGHDPI);
+                                    SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
         if (!m_window)
             throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
         m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m_sdlRenderer)
             m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        // The device screen at a fixed size inside whatever the window becomes: SDL scales it to fit,
+        // letterboxes the rest, and maps the mouse and fingers back onto the device screen.
         if (m_sdlRenderer)
             SDL_RenderSetLogicalSize(m_sdlRenderer, width, height);
+        SDL_SetWindowMinimumSize(m_window, std::max(1, width / 8), std::max(1, height / 8));
         m_wakeEvent = SDL_RegisterEvents(1);
     }
     if (!m_sdlRenderer)
@@ -76,7 +80,27 @@ void SdlBackend::release()
     m_videoStarted = false;
 }
 
-bool SdlBackend::pollInput(PointerEvent& out)
+namespace {
+
+std::optional<Key> keyFor(SDL_Keycode code)
+{
+    switch (code) {
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_ESCAPE: return Key::Escape;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool SdlBackend::pollInput(InputEvent& out)
 {
     if (m_surface == Surface::Offscreen)
         return false;
@@ -91,13 +115,14 @@ bool SdlBackend::pollInput(PointerEvent& out)
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 break;
             m_mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
-            out = { m_mouseDown ? TouchPhase::Began : TouchPhase::Ended, 0,
-                    { static_cast<double>(e.button.x), static_cast<double>(e.button.y) } };
+            out = InputEvent::of(PointerEvent { m_mouseDown ? TouchPhase::Began : TouchPhase::Ended, 0,
+                                                { static_cast<double>(e.button.x), static_cast<double>(e.button.y) } });
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown)
                 break;
-            out = { TouchPhase::Moved, 0, { static_cast<double>(e.motion.x), static_cast<double>(e.motion.y) } };
+            out = InputEvent::of(PointerEvent { TouchPhase::Moved, 0,
+                                                { static_cast<double>(e.motion.x), static_cast<double>(e.motion.y) } });
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
@@ -106,10 +131,29 @@ bool SdlBackend::pollInput(PointerEvent& out)
                                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                               : TouchPhase::Moved;
             // Finger ids start above the mouse's 0.
-            out = { phase, 1 + static_cast<int>(e.tfinger.fingerId & 0xFFFF),
-                    { e.tfinger.x * m_width, e.tfinger.y * m_height } };
+            out = InputEvent::of(PointerEvent { phase, 1 + static_cast<int>(e.tfinger.fingerId & 0xFFFF),
+                                                { e.tfinger.x * m_width, e.tfinger.y * m_height } });
             return true;
         }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const auto key = keyFor(e.key.keysym.sym);
+            // A held arrow or Tab repeats its move; a held Return, Space or Escape presses once.
+            const bool moves = key && (*key == Key::Tab || *key == Key::Left || *key == Key::Right
+                                       || *key == Key::Up || *key == Key::Down);
+            if (!key || (e.key.repeat && !moves))
+                break;
+            out = InputEvent::of(KeyEvent { *key, e.type == SDL_KEYDOWN ? KeyPhase::Pressed : KeyPhase::Released,
+                                            (e.key.keysym.mod & KMOD_SHIFT) != 0 });
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED
+                || e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                out = InputEvent::exposed();
+                return true;
+            }
+            break;
         default:
             break;
         }

@@ -1,5 +1,6 @@
 // The SDL platform: a desktop window scaled to fit, or an offscreen software surface for headless play.
-// Supports: mouse as one finger, multi-touch, PNG screenshots, waking from other threads.
+// Supports: mouse as one finger, multi-touch, the keys that move and press the focus, a window that can be
+// resized and maximised (the picture refits and letterboxes), PNG screenshots, waking from other threads.
 // Lacks: a real status bar, sound, text input.
 #pragma once
 
@@ -26,7 +27,7 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    bool pollInput(PointerEvent& out) override;
+    bool pollInput(InputEvent& out) override;
     void waitInput(Milliseconds timeout) override;
     void wake() override;
     bool quitRequested() const override { return m_quit; }

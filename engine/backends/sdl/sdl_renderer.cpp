@@ -110,8 +110,13 @@ SdlRenderer::~SdlRenderer()
 
 void SdlRenderer::beginFrame(Color background)
 {
-    SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, 255);
+    // A clear reaches the whole window, bars beside a letterboxed screen too: those stay black, as the
+    // bezel of the device would, and only the device screen takes the background.
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+    SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, 255);
+    const SDL_Rect screen { 0, 0, m_width, m_height };
+    SDL_RenderFillRect(m_renderer, &screen);
 }
 
 void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, Color stroke, double strokeWidth,
@@ -283,9 +288,22 @@ void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
     SDL_SetTextureAlphaMod(cached->texture, static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0) *
                                                                            text.style().color.a / 255.0)));
     const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
-    const SDL_FRect dst { static_cast<float>(box.x + (box.width - cached->width) * factor),
-                          static_cast<float>(box.y + (box.height - cached->height) / 2),
-                          static_cast<float>(cached->width), static_cast<float>(cached->height) };
+    SDL_FRect dst { static_cast<float>(box.x + (box.width - cached->width) * factor),
+                    static_cast<float>(box.y + (box.height - cached->height) / 2),
+                    static_cast<float>(cached->width), static_cast<float>(cached->height) };
+    const TextStyle& style = text.style();
+    if (style.minSize > 0 && style.box && style.box->height > 0) {
+        // A text fitted to its box never draws outside it, even where its smallest size still overflows.
+        const SDL_FRect clip { static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
+                               static_cast<float>(box.height) };
+        SDL_FRect shown;
+        if (!SDL_IntersectFRect(&dst, &clip, &shown))
+            return;
+        const SDL_Rect src { static_cast<int>(std::lround(shown.x - dst.x)), static_cast<int>(std::lround(shown.y - dst.y)),
+                             static_cast<int>(std::lround(shown.w)), static_cast<int>(std::lround(shown.h)) };
+        SDL_RenderCopyF(m_renderer, cached->texture, &src, &shown);
+        return;
+    }
     SDL_RenderCopyF(m_renderer, cached->texture, nullptr, &dst);
 }
 

@@ -1,0 +1,44 @@
+// The boxes a question's texts are drawn in and the sizes they start and end at, shared by the quiz screens
+// and the question-file checker, so that what the checker warns of is what a pupil would see.
+#pragma once
+
+#include "app/bank/question_list.h"
+#include "engine/display/text_layout.h"
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+inline constexpr engine::Size kQuestionBox { 290, 130 };
+inline constexpr engine::Size kChoiceBox { 50, 30 };
+inline constexpr double kQuestionTextSize = 18;
+// The choices: 20 in the exercise, 18 in the test.
+inline constexpr double kExerciseChoiceSize = 20;
+inline constexpr double kTestChoiceSize = 18;
+// A text too big for its box is drawn smaller, a step at a time, down to this size and no smaller.
+inline constexpr double kSmallestTextSize = 12;
+
+// The app's regular font on each platform, as start-up picks it: the question's texts are set in it.
+struct PlatformFont {
+    const char* platform;
+    const char* font;
+};
+inline constexpr PlatformFont kPlatformFonts[] = { { "iOS", "HelveticaNeue-Light" }, { "Android", "Droid Sans" } };
+
+engine::TextStyle questionStyle(const std::string& font);
+engine::TextStyle choiceStyle(const std::string& font, double size);
+
+// A text of a record that does not fit its box at its own size.
+struct Overflow {
+    std::string field;    // "question_en" or "choicea" to "choiced".
+    std::string text;     // As drawn: a choice with its "A:" in front.
+    double drawnSize;     // The size it shrinks to.
+    bool fitsAtSmallest;  // False when even the smallest size overflows: the pupil sees it cut.
+};
+
+// The texts of a record that would be drawn smaller than their size, in `font`, with choices at `choiceSize`.
+std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const QuestionRecord& record,
+                                  const std::string& font, double choiceSize);
+
+} // namespace app

@@ -1,0 +1,237 @@
+// Focus order, spatial moves, the ring and presses routed as touches.
+#include "engine/input/key_focus.h"
+
+#include "engine/display/group.h"
+#include "engine/display/stage.h"
+#include "engine/input/input_router.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+// A friendly, strong orange that shows on the green, yellow and white backgrounds alike.
+const Color kRingColor = Color::rgb(255, 120, 0);
+constexpr double kRingWidth = 3;
+constexpr double kRingRadius = 10;
+// Centres closer than this, up and down, read as one row.
+constexpr double kRowTolerance = 12;
+
+bool layerShowsSomething(const Group& layer)
+{
+    if (!layer.isVisible())
+        return false;
+    return std::any_of(layer.children().begin(), layer.children().end(),
+                       [](const DisplayPtr& c) { return c->isVisible(); });
+}
+
+void collect(const DisplayPtr& object, std::vector<DisplayPtr>& out)
+{
+    if (!object->isVisible())
+        return;
+    if (object->keyRole() != KeyRole::None) {
+        out.push_back(object);
+        return;  // What a focusable object holds is part of it.
+    }
+    if (object->kind() == Kind::Group)
+        for (const DisplayPtr& child : static_cast<const Group&>(*object).children())
+            collect(child, out);
+}
+
+} // namespace
+
+KeyFocus::KeyFocus(Stage& stage, InputRouter& input) : m_stage(stage), m_input(input)
+{
+    m_ring = Rect::create(0, 0, Color::rgb(0, 0, 0, 0), kRingRadius);
+    m_ring->setStroke(kRingColor, kRingWidth);
+    m_ring->setId("focus-ring");
+    m_ring->setVisible(false);
+}
+
+KeyFocus::Scope KeyFocus::scope() const
+{
+    if (layerShowsSomething(m_stage.layer(Layer::Interstitial)))
+        return Scope::None;
+    if (layerShowsSomething(m_stage.layer(Layer::Dialog)))
+        return Scope::Dialog;
+    return Scope::Screen;
+}
+
+std::vector<DisplayPtr> KeyFocus::candidates(Scope scope) const
+{
+    std::vector<DisplayPtr> found;
+    if (scope == Scope::Dialog) {
+        collect(m_stage.layer(Layer::Dialog).shared_from_this(), found);
+    } else if (scope == Scope::Screen) {
+        collect(m_stage.layer(Layer::Screens).shared_from_this(), found);
+        collect(m_stage.layer(Layer::Overlay).shared_from_this(), found);
+    }
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [](const DisplayPtr& o) { return !o->isShown() || !o->acceptsInput(); }),
+                found.end());
+    // Rows by the centres' height, then each row left to right.
+    std::stable_sort(found.begin(), found.end(), [](const DisplayPtr& a, const DisplayPtr& b) {
+        return a->contentBounds().centre().y < b->contentBounds().centre().y;
+    });
+    std::vector<DisplayPtr> ordered;
+    std::size_t rowStart = 0;
+    for (std::size_t i = 0; i <= found.size(); ++i) {
+        const bool rowEnds = i == found.size()
+                             || found[i]->contentBounds().centre().y - found[rowStart]->contentBounds().centre().y
+                                    > kRowTolerance;
+        if (!rowEnds)
+            continue;
+        std::vector<DisplayPtr> row(found.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                                    found.begin() + static_cast<std::ptrdiff_t>(i));
+        std::stable_sort(row.begin(), row.end(), [](const DisplayPtr& a, const DisplayPtr& b) {
+            return a->contentBounds().centre().x < b->contentBounds().centre().x;
+        });
+        ordered.insert(ordered.end(), row.begin(), row.end());
+        rowStart = i;
+    }
+    return ordered;
+}
+
+void KeyFocus::handle(const KeyEvent& event)
+{
+    if (event.phase != KeyPhase::Pressed)
+        return;
+    refresh();
+    const Scope where = scope();
+    if (where == Scope::None)
+        return;
+    if (where == Scope::Dialog) {
+        // Under the dialog nothing moves; Return and Escape answer the dialog itself.
+        if (event.key != Key::Return && event.key != Key::Escape)
+            return;
+        const auto buttons = candidates(Scope::Dialog);
+        const auto cancel = std::find_if(buttons.begin(), buttons.end(),
+                                         [](const DisplayPtr& o) { return o->keyRole() == KeyRole::Cancel; });
+        if (cancel != buttons.end())
+            press(**cancel);
+        else if (!buttons.empty() && event.key == Key::Return)
+            press(*buttons.front());
+        return;
+    }
+    switch (event.key) {
+    case Key::Tab:
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+        moveBy(event.key, event.shift);
+        return;
+    case Key::Return:
+    case Key::Space:
+        if (auto target = m_focused.lock())
+            press(*target);
+        return;
+    case Key::Escape: {
+        const auto all = candidates(Scope::Screen);
+        const auto back = std::find_if(all.begin(), all.end(),
+                                       [](const DisplayPtr& o) { return o->keyRole() == KeyRole::Cancel; });
+        if (back != all.end())
+            press(**back);
+        return;
+    }
+    }
+}
+
+void KeyFocus::moveBy(Key key, bool back)
+{
+    const auto all = candidates(Scope::Screen);
+    if (all.empty())
+        return;
+    const auto current = m_focused.lock();
+    const auto at = std::find(all.begin(), all.end(), current);
+    if (!current || at == all.end()) {
+        // The first key shows the ring on the first object, or on the last for Shift+Tab.
+        focus(key == Key::Tab && back ? all.back() : all.front());
+        return;
+    }
+    if (key == Key::Tab) {
+        const std::size_t i = static_cast<std::size_t>(at - all.begin());
+        const std::size_t n = all.size();
+        focus(all[back ? (i + n - 1) % n : (i + 1) % n]);
+        return;
+    }
+    // The nearest object that way, a step aside counting double a step along.
+    const double dx = key == Key::Left ? -1 : key == Key::Right ? 1 : 0;
+    const double dy = key == Key::Up ? -1 : key == Key::Down ? 1 : 0;
+    const Point from = current->contentBounds().centre();
+    DisplayPtr best;
+    double bestScore = std::numeric_limits<double>::max();
+    for (const DisplayPtr& o : all) {
+        if (o == current)
+            continue;
+        const Point to = o->contentBounds().centre();
+        const double along = (to.x - from.x) * dx + (to.y - from.y) * dy;
+        const double aside = std::fabs((to.x - from.x) * dy - (to.y - from.y) * dx);
+        // Ahead, and not so far aside that it lies rather another way.
+        if (along <= 1 || 2 * along < aside)
+            continue;
+        const double score = along + 2 * aside;
+        if (score < bestScore) {
+            bestScore = score;
+            best = o;
+        }
+    }
+    if (best)
+        focus(best);
+}
+
+void KeyFocus::press(DisplayObject& object)
+{
+    const Point c = object.contentBounds().centre();
+    // Held while it is delivered: the press may remove the object.
+    const auto keep = object.shared_from_this();
+    m_input.handle({ TouchPhase::Began, kKeyTouchId, c });
+    m_input.handle({ TouchPhase::Ended, kKeyTouchId, c });
+}
+
+void KeyFocus::focus(const DisplayPtr& object)
+{
+    m_focused = object;
+    refresh();
+}
+
+void KeyFocus::onTouch()
+{
+    clear();
+}
+
+void KeyFocus::clear()
+{
+    m_focused.reset();
+    m_ring->setVisible(false);
+    m_ring->removeSelf();
+}
+
+void KeyFocus::refresh()
+{
+    const auto target = m_focused.lock();
+    if (!target) {
+        if (m_ring->parent())
+            clear();
+        return;
+    }
+    if (!target->isShown() || !target->acceptsInput() || scope() == Scope::None) {
+        clear();
+        return;
+    }
+    const Bounds b = target->contentBounds();
+    m_ring->setSize(b.width + 2 * kRingMargin, b.height + 2 * kRingMargin);
+    m_ring->setPosition(b.centre().x, b.centre().y);
+    m_ring->setVisible(true);
+    Group& overlay = m_stage.layer(Layer::Overlay);
+    // Kept above whatever the overlay gained since: the question's texts come and go there.
+    if (m_ring->parent() != &overlay || overlay.children().back() != m_ring) {
+        m_ring->removeSelf();
+        overlay.insert(m_ring);
+    }
+}
+
+} // namespace engine

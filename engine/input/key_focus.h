@@ -1,0 +1,56 @@
+// Keyboard use of a touch app: arrows and Tab move a focus ring over the objects of the screen shown that
+// take keys, Return and Space press the focused one, Escape presses the way back. A press is a touch that
+// comes down and goes up on the object's centre, so it runs exactly what a finger would.
+#pragma once
+
+#include "engine/display/rect.h"
+#include "engine/input/key_event.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class InputRouter;
+class Stage;
+
+class KeyFocus {
+public:
+    KeyFocus(Stage& stage, InputRouter& input);
+    KeyFocus(const KeyFocus&) = delete;
+    KeyFocus& operator=(const KeyFocus&) = delete;
+
+    void handle(const KeyEvent& event);
+    // A finger came down: the ring goes until a key is used again.
+    void onTouch();
+    // Drops the focus when its object has gone or is closed to input (the screen changes), and keeps the ring
+    // over it otherwise. Called after every pass of the loop.
+    void refresh();
+
+    // The focused object; null before a key is used and after the screen changes.
+    const DisplayObject* focused() const { return m_focused.lock().get(); }
+
+    // The touch id of a key's press, apart from every finger's.
+    static constexpr int kKeyTouchId = -1;
+    // Content units between the focused object's box and the ring's.
+    static constexpr double kRingMargin = 4;
+
+private:
+    // Where keys act: the dialog when one is open, else the screen; nothing under a full-screen ad.
+    enum class Scope { Screen, Dialog, None };
+    Scope scope() const;
+    // The objects in the scope that take keys and take input now, in reading order (rows top to bottom,
+    // each left to right).
+    std::vector<std::shared_ptr<DisplayObject>> candidates(Scope scope) const;
+    void moveBy(Key key, bool back);
+    void press(DisplayObject& object);
+    void focus(const std::shared_ptr<DisplayObject>& object);
+    void clear();
+
+    Stage& m_stage;
+    InputRouter& m_input;
+    std::weak_ptr<DisplayObject> m_focused;
+    RectPtr m_ring;
+};
+
+} // namespace engine
