@@ -57,7 +57,7 @@ std::string helpText()
          "Script lines: wait MS | tap X Y | down X Y | move X Y | up X Y | tap-text \"TEXT\" | tap-image PATH\n"
          "              shot FILE.png | dump | settle | quit | expect-text \"TEXT\" | expect-no-text \"TEXT\"\n"
          "              expect-console \"LINE\" | expect-console-count N \"LINE\" | expect-image PATH\n"
-         "              expect-no-image PATH | expect-id ID | expect-no-id ID\n"
+         "              expect-no-image PATH | expect-id ID | expect-no-id ID | expect-speech \"TEXT\"\n"
          "              (coordinates in content units; # starts a comment)\n";
     return s.str();
 }

@@ -8,6 +8,7 @@ packages=(
     libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcpp-httplib-dev
     googletest libgtest-dev libbenchmark-dev
     librsvg2-bin fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback
+    libespeak-ng-dev espeak-ng-data
     xvfb
 )
 

@@ -32,19 +32,54 @@ engine::TextStyle choiceStyle(const std::string& font, double size)
     return style;
 }
 
+bool linesReach(const engine::TextLayout& layout, engine::Point centre, const engine::Bounds& area)
+{
+    const double ppu = layout.pixelsPerUnit;
+    const double lineHeight = layout.lineSkip / ppu;
+    const double top = centre.y - layout.height / ppu / 2;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const double width = layout.lines[i].width / ppu;
+        const engine::Bounds line { centre.x - width / 2, top + static_cast<double>(i) * lineHeight, width, lineHeight };
+        if (line.x < area.x + area.width && area.x < line.x + line.width && line.y < area.y + area.height
+            && area.y < line.y + line.height)
+            return true;
+    }
+    return false;
+}
+
+engine::TextStyle questionStyleFor(const engine::TextShaper& shaper, const std::string& text, const std::string& font)
+{
+    const engine::TextStyle style = questionStyle(font);
+    const engine::Bounds speaker { kSpeakerOffset.x - kSpeakerSize / 2, kSpeakerOffset.y - kSpeakerSize / 2,
+                                   kSpeakerSize, kSpeakerSize };
+    const engine::FittedLayout inBox = shaper.fit(text, style);
+    if (!linesReach(inBox.layout, { 0, 0 }, speaker))
+        return style;
+    for (double size = inBox.size - engine::kFitStep; size >= style.minSize; size -= engine::kFitStep) {
+        engine::TextStyle smaller = style;
+        smaller.size = size;
+        if (!linesReach(shaper.fit(text, smaller).layout, { 0, 0 }, speaker))
+            return smaller;
+    }
+    return style;
+}
+
 std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const QuestionRecord& record,
                                   const std::string& font, double choiceSize)
 {
     std::vector<Overflow> found;
-    auto check = [&](const char* field, const std::string& text, const engine::TextStyle& style) {
+    // `size` is the text's own size, which the style may already be below.
+    auto check = [&](const char* field, const std::string& text, const engine::TextStyle& style, double size) {
         const engine::FittedLayout fitted = shaper.fit(text, style);
-        if (fitted.size < style.size || !fitted.fits)
+        if (fitted.size < size || !fitted.fits)
             found.push_back({ field, text, fitted.size, fitted.fits });
     };
     // The texts as the quiz shows them.
-    check("question_en", std::string(record.question()), questionStyle(font));
+    const std::string question(record.question());
+    check("question_en", question, questionStyleFor(shaper, question, font), kQuestionTextSize);
     for (std::size_t c = 0; c < 4; ++c)
-        check(kChoiceFields[c], kChoiceLetters[c] + std::string(record.choice(c)), choiceStyle(font, choiceSize));
+        check(kChoiceFields[c], kChoiceLetters[c] + std::string(record.choice(c)), choiceStyle(font, choiceSize),
+              choiceSize);
     return found;
 }
 

@@ -18,6 +18,10 @@ inline constexpr double kExerciseChoiceSize = 20;
 inline constexpr double kTestChoiceSize = 18;
 // A text too big for its box is drawn smaller, a step at a time, down to this size and no smaller.
 inline constexpr double kSmallestTextSize = 12;
+// The speaker button in the question panel's lower right corner: its centre from the question's, and its
+// size. Wrapped lines are widest at the top and a short last line is centred, so only long questions reach it.
+inline constexpr engine::Point kSpeakerOffset { 128, 42 };
+inline constexpr double kSpeakerSize = 30;
 
 // The app's regular font on each platform, as start-up picks it: the question's texts are set in it.
 struct PlatformFont {
@@ -28,6 +32,12 @@ inline constexpr PlatformFont kPlatformFonts[] = { { "iOS", "HelveticaNeue-Light
 
 engine::TextStyle questionStyle(const std::string& font);
 engine::TextStyle choiceStyle(const std::string& font, double size);
+// The style the question `text` is drawn in: questionStyle, at a size below the one that fits the box when
+// that lets its lines clear the speaker button; when no size down to the smallest clears it, the size that
+// fits the box, since shrinking would not help.
+engine::TextStyle questionStyleFor(const engine::TextShaper& shaper, const std::string& text, const std::string& font);
+// Whether a line of a centred layout, drawn with its centre at `centre`, reaches into `area`.
+bool linesReach(const engine::TextLayout& layout, engine::Point centre, const engine::Bounds& area);
 
 // A text of a record that does not fit its box at its own size.
 struct Overflow {

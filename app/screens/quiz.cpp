@@ -1,6 +1,7 @@
 // The quiz rules. Everything runs on the event thread, so the state needs no lock.
 #include "app/screens/quiz.h"
 
+#include "app/audio/speech_form.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
 #include "engine/core/random.h"
@@ -114,6 +115,7 @@ void Quiz::showQuestion(int i)
     texts.question = std::string(record.question());
     for (std::size_t c = 0; c < 4; ++c)
         texts.choices[c] = kChoiceLetters[c] + std::string(record.choice(c));
+    texts.spoken = SpeechForm::ofRecord(record);
     m_view.showQuestion(texts);
 }
 

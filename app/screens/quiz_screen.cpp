@@ -102,7 +102,8 @@ engine::ShapeButtonStyle navigationStyle(const std::string& font, const std::str
 } // namespace
 
 QuizScreen::QuizScreen(const ScreenContext& context, const QuizMode& mode, const QuizScreenLook& look)
-    : m_context(context), m_mode(mode), m_look(look), m_quiz(mode, quizServices(), *this)
+    : m_context(context), m_mode(mode), m_look(look), m_quiz(mode, quizServices(), *this),
+      m_audio(context.runtime.audio())
 {
     engine::Runtime& rt = m_context.runtime;
     m_context.random.seed(static_cast<std::uint64_t>(rt.clock().epochSeconds()));
@@ -176,6 +177,8 @@ void QuizScreen::addPanelAndBoxes(engine::Group& view)
     auto panel = d.newImage("images/comments.png", kPanelSize.width, kPanelSize.height);
     panel->setPosition(m_context.globals.W / 2, kPanelY);
     view.insert(panel);
+    view.insert(m_audio.makeSpeakerButton(d, { m_context.globals.W / 2 + kSpeakerOffset.x, kPanelY + kSpeakerOffset.y },
+                                          kSpeakerSize));
 
     for (int i = 0; i < 4; ++i) {
         auto box = d.newImage(kBoxImages[i], kBoxSize.width, kBoxSize.height);
@@ -268,6 +271,7 @@ void QuizScreen::willHide()
 {
     m_quiz.stopClock();
     m_context.utility.CleanGroup(m_questionGroup.get());
+    m_audio.clearQuestion();
     for (int i = 0; i < 4; ++i)
         if (m_boxes[i])
             m_boxes[i]->removeListener(m_boxTaps[i]);
@@ -298,8 +302,8 @@ void QuizScreen::onRelease(const std::string& id)
 void QuizScreen::showQuestion(const QuestionTexts& texts)
 {
     const engine::Display& d = m_context.runtime.display();
-    const engine::TextStyle question = questionStyle(m_context.myApp.font);
-    auto query = d.newText(texts.question, question);
+    // Drawn smaller still when that keeps a long question clear of the speaker button.
+    auto query = d.newText(texts.question, questionStyleFor(d.shaper(), texts.question, m_context.myApp.font));
     query->setPosition(m_context.globals.W / 2, kPanelY);
     query->setId("query_text");
     m_questionGroup->insert(query);
@@ -311,11 +315,13 @@ void QuizScreen::showQuestion(const QuestionTexts& texts)
         text->setPosition(c.x, c.y);
         m_questionGroup->insert(text);
     }
+    m_audio.setQuestion(texts.spoken);
 }
 
 void QuizScreen::cleanQuestionGroup()
 {
     m_context.utility.CleanGroup(m_questionGroup.get());
+    m_audio.clearQuestion();
 }
 
 void QuizScreen::showMark(QuizMark mark)
@@ -324,6 +330,9 @@ void QuizScreen::showMark(QuizMark mark)
         m_yes->setVisible(mark == QuizMark::Tick);
     if (m_no)
         m_no->setVisible(mark == QuizMark::Cross);
+    // A mark is shown only for the answer just given.
+    if (mark != QuizMark::None)
+        m_audio.playAnswer(mark == QuizMark::Tick ? AnswerResult::Right : AnswerResult::Wrong);
 }
 
 void QuizScreen::setRightCounter(const std::string& text)

@@ -2,6 +2,7 @@
 // "Exit", "Previous" and "Next"; the test adds its countdown. The exercise and the test differ only by data.
 #pragma once
 
+#include "app/audio/quiz_audio.h"
 #include "app/screens/quiz.h"
 #include "app/screens/quiz_mode.h"
 #include "app/screens/quiz_view.h"
@@ -48,6 +49,7 @@ public:
     void setClockLabel(const std::string& text) override;
 
     const Quiz& quiz() const { return m_quiz; }
+    const QuizAudio& audio() const { return m_audio; }
 
 private:
     QuizServices quizServices();
@@ -66,6 +68,7 @@ private:
     const QuizMode& m_mode;
     const QuizScreenLook m_look;
     Quiz m_quiz;
+    QuizAudio m_audio;
     // Lives outside the view, above it, for the whole run: the texts of the question on screen.
     engine::GroupPtr m_questionGroup;
 

@@ -8,10 +8,12 @@ namespace app {
 
 enum class QuizMark { None, Tick, Cross };
 
-// The texts of one question, ready to draw: the question and the four choice lines "A:…" to "D:…".
+// The texts of one question, ready to draw: the question and the four choice lines "A:…" to "D:…", and
+// all of it as it is read aloud.
 struct QuestionTexts {
     std::string question;
     std::array<std::string, 4> choices;
+    std::string spoken;
 };
 
 class QuizView {

@@ -1,6 +1,7 @@
 // Makes the platform backend, so that nothing outside backends/ needs to know which one it is.
 #pragma once
 
+#include "engine/audio/audio.h"
 #include "engine/backends/backend.h"
 
 #include <memory>
@@ -16,6 +17,10 @@ enum class Surface {
 
 // Throws std::runtime_error when the platform cannot give that surface (no display, for a window).
 std::unique_ptr<Backend> createBackend(Surface surface, int width, int height, const std::string& title);
+
+// The platform's speech and sounds: espeak-ng through the SDL audio device on the desktop. Where there
+// is no audio device or no voice it stays silent, after one diagnostic.
+AudioFactory deviceAudio();
 
 // The folder of the running program, found from the program itself rather than how it was started;
 // empty when the platform cannot tell.

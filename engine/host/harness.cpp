@@ -22,6 +22,7 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
     setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
     setup.network = options.network;
+    setup.audio = RecordingAudio::factory(&m_audio);
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);
     m_runtime->loop().runOnce();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/backends/backend_factory.h"
+#include "engine/audio/recording_audio.h"
 #include "engine/host/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/console.h"
@@ -47,6 +48,8 @@ public:
     Console& console() { return m_console; }
     ManualClock& clock() { return m_clock; }
     AppInstance* app() { return m_app.get(); }
+    // Nothing is played headless; what the app asked to be spoken and played is kept here.
+    RecordingAudio& audio() { return *m_audio; }
 
     // Moves the manual clock on, firing every timer at its moment.
     void advance(Milliseconds ms);
@@ -83,6 +86,7 @@ private:
     ManualClock m_clock;
     Console m_console;
     std::unique_ptr<Backend> m_backend;
+    RecordingAudio* m_audio { nullptr };  // Owned by the runtime.
     std::unique_ptr<Runtime> m_runtime;
     std::unique_ptr<AppInstance> m_app;
 };

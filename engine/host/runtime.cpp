@@ -36,8 +36,8 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     , m_input(m_stage)
     , m_keys(m_stage, m_input)
 {
-    if (!setup.ads || !setup.http)
-        throw std::invalid_argument("a launch needs an ad network and an HTTP client from its host");
+    if (!setup.ads || !setup.http || !setup.audio)
+        throw std::invalid_argument("a launch needs an ad network, an HTTP client and audio from its host");
     if (backend.maxTextureSize() > 0)
         m_device.setInfo(InfoItem::MaxTextureSize, std::to_string(backend.maxTextureSize()));
     auto shaper = std::make_shared<TextShaper>(backend.fonts(), m_fontLibrary, m_storage.resourceDir(),
@@ -50,6 +50,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     if (setup.network == NetworkStart::AfterFirstFrame)
         m_http->hold();
     buildStatusBar();
+    m_audio = setup.audio(clock, console);
     m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
     m_gui = std::make_unique<GuiToolkit>(*this);
     m_ads = setup.ads(AdServices(m_loop, m_console, m_content, *m_display, m_stage));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ads/ad_sdk.h"
+#include "engine/audio/audio.h"
 #include "engine/backends/backend.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
@@ -33,7 +34,7 @@ struct AppDefinition;
 enum class NetworkStart { AtOnce, AfterFirstFrame };
 
 // Everything a host decides about a launch. The runtime makes nothing it is not given: the host picks the
-// ad network and the HTTP client, so that each platform can give its own.
+// ad network, the HTTP client and the audio, so that each platform can give its own.
 struct RuntimeSetup {
     DeviceProfile device;
     Size content;  // The content area the app's display configuration chose for the device.
@@ -42,6 +43,7 @@ struct RuntimeSetup {
     AdSdkFactory ads;
     HttpClientFactory http;
     NetworkStart network { NetworkStart::AtOnce };
+    AudioFactory audio;
 };
 
 // A setup for the app on that device: the device as the app names itself on it, and the content area
@@ -50,7 +52,7 @@ RuntimeSetup setupFor(const AppDefinition& app, DeviceProfile device);
 
 class Runtime {
 public:
-    // Throws std::invalid_argument when the setup lacks the ad network or the HTTP client.
+    // Throws std::invalid_argument when the setup lacks the ad network, the HTTP client or the audio.
     Runtime(Backend& backend, Clock& clock, Console& console, const RuntimeSetup& setup);
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -74,6 +76,7 @@ public:
     GuiToolkit& gui() { return *m_gui; }
     AdSdk& ads() { return *m_ads; }
     HttpClient& http() { return *m_http; }
+    Audio& audio() { return *m_audio; }
 
     // Shows or hides the stand-in of the device's status bar.
     void setStatusBar(StatusBar state);
@@ -112,6 +115,8 @@ private:
     InputRouter m_input;
     KeyFocus m_keys;
     GroupPtr m_statusBar;
+    // Before the screens, so that it outlives them: a screen may silence speech as it goes.
+    std::unique_ptr<Audio> m_audio;
     std::unique_ptr<ScreenManager> m_screens;
     std::unique_ptr<GuiToolkit> m_gui;
     std::unique_ptr<AdSdk> m_ads;

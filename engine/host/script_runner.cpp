@@ -228,6 +228,14 @@ After expectConsole(Line& line)
     return After::Next;
 }
 
+After expectSpeech(Line& line)
+{
+    const std::string text = quoted(line.words);
+    if (!line.harness.audio().hasSpoken(text))
+        throw Unmet { "nothing spoken contains " + json(text) };
+    return After::Next;
+}
+
 bool textShows(Line& line, const std::string& text) { return line.harness.showsText(text); }
 bool imageShows(Line& line, const std::string& file) { return line.harness.findImage(file).has_value(); }
 bool idShows(Line& line, const std::string& id) { return line.harness.findId(id).has_value(); }
@@ -269,6 +277,7 @@ const std::map<std::string, Command>& commands()
         { "expect-no-id", expectation<std::string>(false, readId, idShows, sayId) },
         { "expect-console-count", expectConsoleCount },
         { "expect-console", expectConsole },
+        { "expect-speech", expectSpeech },
     };
     return table;
 }

@@ -2,6 +2,7 @@
 //   wait MS | tap X Y | down X Y | move X Y | up X Y | key [Shift+]NAME | tap-text "TEXT" | tap-image PATH | shot FILE.png
 //   dump | settle | quit | expect-text "TEXT" | expect-no-text "TEXT" | expect-image PATH | expect-no-image PATH
 //   expect-id ID | expect-no-id ID | expect-console "LINE" | expect-console-count N "LINE"
+//   expect-speech "TEXT" (something spoken so far contains TEXT)
 // Blank lines and lines starting with # are skipped. TEXT is a JSON string, escapes allowed.
 #pragma once
 

@@ -25,6 +25,7 @@ void runInWindow(const AppDefinition& app, const WindowOptions& options)
     setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
     setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
     setup.network = NetworkStart::AfterFirstFrame;
+    setup.audio = deviceAudio();
     Runtime runtime(*backend, clock, console, setup);
     auto instance = app.launch(runtime);
     if (options.afterLaunch)

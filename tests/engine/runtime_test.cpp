@@ -1,5 +1,6 @@
 // The runtime's wiring: it takes the ad network and the HTTP client from its host, and lets go of held
 // touches whenever any network opens a full-screen ad.
+#include "engine/audio/recording_audio.h"
 #include "engine/backends/null/null_backend.h"
 #include "engine/display/rect.h"
 #include "engine/host/runtime.h"
@@ -39,6 +40,7 @@ RuntimeSetup setup(const std::string& documents)
     s.documentsDir = documents;
     s.ads = [](const AdServices&) { return std::make_unique<CoveringAds>(); };
     s.http = [](EventLoop& loop) { return std::make_unique<SilentHttp>(loop); };
+    s.audio = RecordingAudio::factory();
     return s;
 }
 
@@ -77,6 +79,23 @@ TEST(Runtime, ALaunchWithoutAnAdNetworkOrAnHttpClientIsRefused)
         Console console(Echo::Off);
         EXPECT_THROW(Runtime(backend, clock, console, s), std::invalid_argument) << withAds;
     }
+}
+
+TEST(Runtime, ALaunchWithoutAudioIsRefusedAndOneWithItSpeaksThroughIt)
+{
+    testing_support::TempDir docs;
+    NullBackend backend;
+    ManualClock clock(0);
+    Console console(Echo::Off);
+    RuntimeSetup s = setup(docs.path());
+    s.audio = {};
+    EXPECT_THROW(Runtime(backend, clock, console, s), std::invalid_argument);
+    RecordingAudio* made = nullptr;
+    s.audio = RecordingAudio::factory(&made);
+    Runtime rt(backend, clock, console, s);
+    ASSERT_NE(made, nullptr);
+    rt.audio().speak("seven");
+    EXPECT_EQ(made->spoken(), std::vector<std::string> { "seven" });
 }
 
 TEST(Runtime, TheAppNamesItselfOnTheDevice)

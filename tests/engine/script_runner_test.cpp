@@ -84,6 +84,8 @@ TEST_F(ScriptRunner, EachBadLineAndUnmetExpectationIsNamedWithItsLineAndCode)
         { "expect-id lid\n", 1, "line 1: nothing shows with the id lid\n" },
         { "expect-console \"x\"\n", 1, "line 1: the console never showed \"x\"\n" },
         { "expect-console-count 2 \"x\"\n", 1, "line 1: the console showed \"x\" 0 times\n" },
+        { "expect-speech x\n", 2, "line 1: expect-speech expects a quoted text\n" },
+        { "expect-speech \"x\"\n", 1, "line 1: nothing spoken contains \"x\"\n" },
         { "# note\n\nexpect-text \"Hello\"\nexpect-no-image x.png\nbogus\n", 2, "line 5: bogus unknown command 'bogus'\n" },
     };
     for (const Case& c : cases) {
@@ -107,6 +109,29 @@ TEST_F(ScriptRunner, GoodLinesRunToTheEndOrToQuit)
         const Played p = play(script);
         EXPECT_EQ(p.code, 0);
         EXPECT_EQ(p.err, "");
+    }
+}
+
+TEST_F(ScriptRunner, ExpectSpeechPassesWhenSomethingSpokenSoFarContainsTheText)
+{
+    struct Case {
+        const char* script;
+        int code;
+    };
+    const Case cases[] = {
+        { "expect-speech \"seven\"\n", 0 },
+        { "expect-speech \"plus four\"\n", 0 },
+        { "expect-speech \"Nine\"\n", 0 },
+        // Each text on its own: two texts spoken one after the other do not make one.
+        { "expect-speech \"four? Nine\"\n", 1 },
+        { "expect-speech \"eight\"\n", 1 },
+    };
+    harness->runtime().audio().speak("What is seven plus four?");
+    harness->runtime().audio().stopSpeech();
+    harness->runtime().audio().speak("Nine.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(play(c.script).code, c.code);
     }
 }
 

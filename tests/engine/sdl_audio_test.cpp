@@ -1,0 +1,138 @@
+// The desktop audio: espeak-ng's synthesis, and the SDL device that plays it, on SDL's dummy driver
+// (which plays in real time into nothing) and on a driver that does not exist.
+#include "engine/backends/espeak/espeak_synth.h"
+#include "engine/backends/sdl/sdl_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+TEST(EspeakSynth, SpeaksEnglishIntoMemoryLongerTextsTakingLonger)
+{
+    EspeakSynth synth;
+    ASSERT_TRUE(synth.hasVoice()) << synth.problem();
+    EXPECT_EQ(synth.sampleRate(), 22050);
+    const auto shortText = synth.synthesize("What is three plus four?");
+    const auto longText = synth.synthesize(
+        "A bus has fourteen children on it. Four get off. How many children are still on the bus? A: ten. "
+        "B: eighteen. C: eleven. D: nine.");
+    // Between half a second and five seconds for a short question at about 150 words a minute.
+    EXPECT_GT(shortText.size(), 22050u / 2);
+    EXPECT_LT(shortText.size(), 22050u * 5);
+    EXPECT_GT(longText.size(), 3 * shortText.size());
+    EXPECT_TRUE(synth.synthesize("").empty());
+}
+
+TEST(EspeakSynth, AVoiceThatIsNotThereIsReportedNotFatal)
+{
+    EspeakSynth synth("no-such-voice-xx");
+    EXPECT_FALSE(synth.hasVoice());
+    EXPECT_NE(synth.problem().find("no-such-voice-xx"), std::string::npos);
+    EXPECT_TRUE(synth.synthesize("four").empty());
+    // espeak-ng's one global state is not spoilt: English still loads and speaks afterwards.
+    EspeakSynth good;
+    EXPECT_TRUE(good.hasVoice());
+    EXPECT_FALSE(good.synthesize("four").empty());
+}
+
+// A synthesiser that gives a second of a tone for any text, or has no voice at all.
+class FakeSynth final : public SpeechSynth {
+public:
+    explicit FakeSynth(bool voice) : m_voice(voice) {}
+    bool hasVoice() const override { return m_voice; }
+    std::string problem() const override { return m_voice ? "" : "no voice data"; }
+    int sampleRate() const override { return 22050; }
+    std::vector<std::int16_t> synthesize(const std::string& text) override
+    {
+        ++calls;
+        return m_voice && !text.empty() ? std::vector<std::int16_t>(22050, 2000) : std::vector<std::int16_t> {};
+    }
+    int calls { 0 };
+
+private:
+    bool m_voice;
+};
+
+int diagnosticsStartingWith(const Console& console, const std::string& prefix)
+{
+    int n = 0;
+    for (const std::string& line : console.diagnostics())
+        if (line.rfind(prefix, 0) == 0)
+            ++n;
+    return n;
+}
+
+TEST(SdlAudio, WithoutADeviceOrAVoiceItCarriesOnSilentlyAfterOneDiagnostic)
+{
+    struct Case {
+        const char* driver;
+        bool voice;
+        bool device;
+        int deviceLines;
+        int voiceLines;
+    };
+    const Case cases[] = {
+        { "dummy", true, true, 0, 0 },
+        { "dummy", false, true, 0, 1 },
+        { "no-such-audio-driver", true, false, 1, 0 },
+        // No device: the missing voice does not matter and is not reported on top.
+        { "no-such-audio-driver", false, false, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + (c.voice ? " with a voice" : " without a voice"));
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        Console console(Echo::Off);
+        int made = 0;
+        SdlAudio audio(console, [&] {
+            ++made;
+            return std::make_unique<FakeSynth>(c.voice);
+        });
+        // Nothing is opened or made, nor reported, before the first sound or speech.
+        EXPECT_FALSE(audio.hasDevice());
+        EXPECT_FALSE(audio.isSpeaking());
+        audio.stopSpeech();
+        EXPECT_TRUE(console.diagnostics().empty());
+        EXPECT_EQ(made, 0);
+        audio.speak("three");
+        audio.play(Sound { 22050, std::vector<std::int16_t>(2205, 100) });
+        audio.speak("four");
+        EXPECT_EQ(audio.isSpeaking(), c.device && c.voice);
+        audio.stopSpeech();
+        EXPECT_FALSE(audio.isSpeaking());
+        EXPECT_EQ(audio.hasDevice(), c.device);
+        // Tried once: a voice only where there is a device to speak on.
+        EXPECT_EQ(made, c.device ? 1 : 0);
+        EXPECT_EQ(diagnosticsStartingWith(console, "audio: no sound device"), c.deviceLines);
+        EXPECT_EQ(diagnosticsStartingWith(console, "speech: no voice"), c.voiceLines);
+        EXPECT_EQ(console.diagnostics().size(), static_cast<std::size_t>(c.deviceLines + c.voiceLines));
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SdlAudio, ASecondSpeakStartsAgainAndASoundDoesNotEndTheSpeech)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Console console(Echo::Off);
+    FakeSynth* fake = nullptr;
+    SdlAudio audio(console, [&] {
+        auto synth = std::make_unique<FakeSynth>(true);
+        fake = synth.get();
+        return synth;
+    });
+    audio.speak("one");
+    ASSERT_TRUE(audio.hasDevice());
+    audio.speak("one");
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(fake->calls, 2);
+    audio.play(Sound { 44100, std::vector<std::int16_t>(4410, 100) });
+    EXPECT_TRUE(audio.isSpeaking());
+    audio.stopSpeech();
+    EXPECT_FALSE(audio.isSpeaking());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+} // namespace
+} // namespace engine
