@@ -10,6 +10,7 @@ packages=(
     librsvg2-bin fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback
     libespeak-ng-dev espeak-ng-data
     xvfb
+    libboost-dev nginx
 )
 
 missing=()
@@ -29,3 +30,7 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Only nginx's program is wanted (the tests run it on loopback); Debian starts the system's nginx on port 80.
+if [[ " ${missing[*]} " == *" nginx "* ]] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+    $sudo systemctl disable --now nginx >/dev/null 2>&1 || true
+fi

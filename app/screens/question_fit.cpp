@@ -61,6 +61,12 @@ engine::TextStyle questionStyleFor(const engine::TextShaper& shaper, const std::
         if (!linesReach(shaper.fit(text, smaller).layout, { 0, 0 }, speaker))
             return smaller;
     }
+    // Too long to clear the speaker at any size: wrapped narrower, so that no line reaches its column, as long
+    // as the whole question still fits; a question that fits nowhere keeps the full width, where less is cut.
+    engine::TextStyle narrow = style;
+    narrow.box->width = 2 * (speaker.x - kSpeakerGap);
+    if (shaper.fit(text, narrow).fits)
+        return narrow;
     return style;
 }
 

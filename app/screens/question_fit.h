@@ -22,6 +22,8 @@ inline constexpr double kSmallestTextSize = 12;
 // size. Wrapped lines are widest at the top and a short last line is centred, so only long questions reach it.
 inline constexpr engine::Point kSpeakerOffset { 128, 42 };
 inline constexpr double kSpeakerSize = 30;
+// The room left between a question's lines and the speaker when the question is wrapped narrower to clear it.
+inline constexpr double kSpeakerGap = 3;
 
 // The app's regular font on each platform, as start-up picks it: the question's texts are set in it.
 struct PlatformFont {
@@ -33,8 +35,8 @@ inline constexpr PlatformFont kPlatformFonts[] = { { "iOS", "HelveticaNeue-Light
 engine::TextStyle questionStyle(const std::string& font);
 engine::TextStyle choiceStyle(const std::string& font, double size);
 // The style the question `text` is drawn in: questionStyle, at a size below the one that fits the box when
-// that lets its lines clear the speaker button; when no size down to the smallest clears it, the size that
-// fits the box, since shrinking would not help.
+// that lets its lines clear the speaker button; when no size down to the smallest clears it, wrapped in a box
+// narrow enough to pass beside the speaker if the question fits there, else the size that fits the box.
 engine::TextStyle questionStyleFor(const engine::TextShaper& shaper, const std::string& text, const std::string& font);
 // Whether a line of a centred layout, drawn with its centre at `centre`, reaches into `area`.
 bool linesReach(const engine::TextLayout& layout, engine::Point centre, const engine::Bounds& area);

@@ -72,7 +72,9 @@ TEST(QuestionFit, ALongQuestionAndALongChoiceAreDrawnSmallerUntilTheyFitOnEveryD
         EXPECT_GE((*question)["size"].get<double>(), kSmallestTextSize);
         EXPECT_LE((*question)["inkWidth"].get<double>(), kQuestionBox.width);
         EXPECT_LE((*question)["inkHeight"].get<double>(), kQuestionBox.height);
-        EXPECT_DOUBLE_EQ((*question)["width"].get<double>(), kQuestionBox.width);
+        // Wrapped within the question's box; narrower when that lets its lines pass beside the speaker.
+        EXPECT_LE((*question)["width"].get<double>(), kQuestionBox.width);
+        EXPECT_GE((*question)["width"].get<double>(), 2 * (kSpeakerOffset.x - kSpeakerSize / 2 - kSpeakerGap));
 
         const auto longChoice = dumped(*t, "D:twelve");
         ASSERT_TRUE(longChoice);

@@ -68,10 +68,10 @@ TEST(QuizKeys, AKeyPressPlaysTheAppExactlyAsAFingerDoes)
 
     std::vector<Step> steps = {
         { "the exercise button", then(tapImage("button/btn_exec.png"), wait), then(then(tab(1), key(Key::Return)), wait) },
-        { "answer box A", tapImage("images/box_a.png"), then(tab(1), key(Key::Return)) },
-        // From box A, Tab goes B, C, D, Exit, Previous, Next.
+        // Tab goes from the speaker to box A, B, C, D, Exit, Previous, Next and round again.
+        { "answer box A", tapImage("images/box_a.png"), then(tab(2), key(Key::Return)) },
         { "Next", tapText("Next"), then(tab(6), key(Key::Return)) },
-        { "box B", tapImage("images/box_b.png"), then(tab(2), key(Key::Space)) },
+        { "box B", tapImage("images/box_b.png"), then(tab(3), key(Key::Space)) },
         { "Previous", tapText("Previous"), then(tab(4), key(Key::Return)) },
     };
     // The advance count is 2 here; the fourteenth of these ends the exercise.
@@ -120,6 +120,8 @@ TEST(QuizKeys, TheRingShowsOnceAKeyIsUsedAndGoesWithTheScreenOrATouch)
     EXPECT_EQ(focusedId(t), "none") << "keys do nothing during the switch";
     t.advance(500ms);
     EXPECT_FALSE(t.harness().findId("focus-ring"));
+    t.harness().key(Key::Tab);
+    EXPECT_EQ(focusedId(t), "speaker") << "the panel's speaker comes first, in reading order";
     t.harness().key(Key::Tab);
     EXPECT_EQ(focusedId(t), "A");
     EXPECT_TRUE(t.harness().findId("focus-ring"));

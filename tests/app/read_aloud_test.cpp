@@ -147,6 +147,10 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
                     const engine::TextShaper& shaper = t->runtime().display().shaper();
                     engine::TextStyle style = questionStyle(t->main().myApp().font);
                     EXPECT_EQ(query->drawnSize(), shaper.fit(texts.question, style).size) << texts.question;
+                    // Nor would it fit wrapped narrow enough to pass beside the speaker.
+                    engine::TextStyle narrow = style;
+                    narrow.box->width = 2 * (kSpeakerOffset.x - kSpeakerSize / 2 - kSpeakerGap);
+                    EXPECT_FALSE(shaper.fit(texts.question, narrow).fits) << texts.question;
                     style.size = kSmallestTextSize;
                     EXPECT_NE(reaching(shaper.fit(texts.question, style).layout), 0u)
                         << texts.question << " reaches the speaker with line " << line;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace app {
+namespace server {
 
 namespace fs = std::filesystem;
 
@@ -74,7 +74,7 @@ std::optional<QuestionBank> QuestionBank::load(const std::string& dir, std::vect
             errors.push_back(name + ": cannot be read");
             continue;
         }
-        const DecodedList decoded = QuestionFormat::decode(e.text, QuestionRules::App, kProblemsPerFile);
+        const app::DecodedList decoded = app::QuestionFormat::decode(e.text, app::QuestionRules::App, kProblemsPerFile);
         for (const auto& p : decoded.problems)
             errors.push_back(name + ": " + p.describe());
         if (!decoded.list)
@@ -98,7 +98,7 @@ const QuestionBank::Entry* QuestionBank::find(const std::string& grade, const st
 std::string QuestionBank::exportPath(const std::string& grade, const std::string& subject)
 {
     // The request path without its leading slash, as a folder.
-    return std::string(kQuestionPath + 1) + "/grade=" + grade + "&subject=" + subject + ".json";
+    return std::string(app::kQuestionPath + 1) + "/grade=" + grade + "&subject=" + subject + ".json";
 }
 
 bool QuestionBank::exportTo(const std::string& dir, std::vector<std::string>& written, std::string& error) const
@@ -123,4 +123,4 @@ bool QuestionBank::exportTo(const std::string& dir, std::vector<std::string>& wr
     return true;
 }
 
-} // namespace app
+} // namespace server

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace server {
 
 class QuestionBank {
 public:
@@ -41,4 +41,4 @@ private:
     std::map<std::string, Entry> m_entries;  // By "<grade>-<subject>".
 };
 
-} // namespace app
+} // namespace server

@@ -1,0 +1,52 @@
+// The whole nginx configuration that the tests and benchmarks run Debian's nginx with: the repository's
+// tools/server/nginx/numbrook.conf over an export folder, on a loopback port, with every path nginx writes
+// (pid, logs, temporary files) in a folder of the caller's, so that it runs without root.
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The nginx program, or empty when it is not installed.
+inline std::string nginxProgram()
+{
+    for (const char* path : { "/usr/sbin/nginx", "/usr/local/sbin/nginx", "/usr/bin/nginx" })
+        if (access(path, X_OK) == 0)
+            return path;
+    return "";
+}
+
+inline std::string nginxConfig(const std::string& workDir, const std::string& exportDir, int port, int workers)
+{
+    return "worker_processes " + std::to_string(workers) + ";\n"
+           "daemon off;\n"
+           "pid " + workDir + "/nginx.pid;\n"
+           "error_log " + workDir + "/error.log;\n"
+           "events { worker_connections 4096; }\n"
+           "http {\n"
+           "    include /etc/nginx/mime.types;\n"
+           "    default_type application/octet-stream;\n"
+           "    access_log " + workDir + "/access.log;\n"
+           "    client_body_temp_path " + workDir + "/body;\n"
+           "    proxy_temp_path " + workDir + "/proxy;\n"
+           "    fastcgi_temp_path " + workDir + "/fastcgi;\n"
+           "    uwsgi_temp_path " + workDir + "/uwsgi;\n"
+           "    scgi_temp_path " + workDir + "/scgi;\n"
+           "    server {\n"
+           "        listen 127.0.0.1:" + std::to_string(port) + ";\n"
+           "        root " + exportDir + ";\n"
+           "        include " NUMBROOK_SOURCE_DIR "/tools/server/nginx/numbrook.conf;\n"
+           "    }\n"
+           "}\n";
+}
+
+// The arguments that run nginx on that configuration in the foreground.
+inline std::vector<std::string> nginxArguments(const std::string& workDir)
+{
+    return { "-e", workDir + "/error.log", "-p", workDir, "-c", workDir + "/nginx.conf" };
+}
+
+} // namespace testing_support

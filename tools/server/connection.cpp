@@ -1,0 +1,336 @@
+// Reading, answering and closing one connection. Everything here runs on the connection's strand, so its
+// state needs no lock; stopWhenIdle() and drop() post themselves onto it.
+#include "tools/server/connection.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/bind_handler.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/file_body.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <algorithm>
+#include <array>
+
+namespace server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+
+namespace {
+
+// Whatever a client sends after an answer that ends the connection is read and dropped up to this much
+// or this long; then the socket closes either way.
+constexpr std::size_t kLingerBytes = 256 * 1024;
+constexpr auto kLingerTime = std::chrono::seconds(1);
+
+// Room for the header block and a little of what follows it on the same connection.
+constexpr std::size_t kBufferSlack = 4096;
+
+std::string text(beast::string_view view)
+{
+    return std::string(view.data(), view.size());
+}
+
+} // namespace
+
+Connection::Connection(net::ip::tcp::socket&& socket, std::string remote, ConnectionHost& host,
+                       const ConnectionLimits& limits, Role role)
+    : m_socket(std::move(socket)),
+      m_remote(std::move(remote)),
+      m_host(host),
+      m_limits(limits),
+      m_role(role),
+      m_buffer(limits.headerBytes + kBufferSlack)
+{
+}
+
+Connection::~Connection()
+{
+    m_host.connectionClosed(this);
+}
+
+void Connection::start()
+{
+    net::post(m_socket.get_executor(), [self = shared_from_this()] {
+        if (self->m_role == Role::RefuseBusy) {
+            self->refuse(503, "-", "-", self->m_remote);
+            return;
+        }
+        self->readRequest();
+    });
+}
+
+void Connection::stopWhenIdle()
+{
+    net::post(m_socket.get_executor(), [self = shared_from_this()] {
+        self->m_stopping = true;
+        if (self->m_reading && !self->requestUnderWay())
+            self->close();
+    });
+}
+
+void Connection::drop()
+{
+    net::post(m_socket.get_executor(), [self = shared_from_this()] { self->close(); });
+}
+
+bool Connection::requestUnderWay() const
+{
+    return !m_reading || m_buffer.size() > 0 || (m_parser && m_parser->got_some());
+}
+
+void Connection::setDeadline(std::chrono::milliseconds fromNow)
+{
+    m_deadline = (std::chrono::steady_clock::now() + fromNow).time_since_epoch().count();
+}
+
+void Connection::closeIfLate(std::chrono::steady_clock::time_point now)
+{
+    const auto deadline = m_deadline.load();
+    if (deadline == 0 || now.time_since_epoch().count() < deadline)
+        return;
+    net::post(m_socket.get_executor(), [self = shared_from_this()] {
+        const auto late = self->m_deadline.load();
+        if (self->m_closed || late == 0 || std::chrono::steady_clock::now().time_since_epoch().count() < late)
+            return;
+        if (self->m_reading && self->requestUnderWay()) {
+            // Nothing is sent to a client that could not finish its request in time; the log still says so.
+            std::string method;
+            std::string target;
+            self->describeRequest(method, target);
+            self->m_host.logRequest("-", method, target, 408, 0);
+        }
+        self->close();
+    });
+}
+
+void Connection::readRequest()
+{
+    if (m_closed)
+        return;
+    m_reading = true;
+    // One deadline for the wait and the whole request: a client that sends a byte now and then gains nothing.
+    setDeadline(m_limits.requestTime);
+    if (m_buffer.size() > 0) {
+        readRequestNow();
+        return;
+    }
+    // An idle connection holds neither buffer nor parser until its client sends something.
+    m_parser.reset();
+    m_buffer.shrink_to_fit();
+    m_socket.async_wait(net::ip::tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+        if (self->m_closed)
+            return;
+        if (ec) {
+            self->close();
+            return;
+        }
+        self->readRequestNow();
+    });
+}
+
+void Connection::readRequestNow()
+{
+    m_parser.emplace();
+    m_parser->header_limit(static_cast<std::uint32_t>(m_limits.headerBytes));
+    m_parser->body_limit(m_limits.bodyBytes);
+    http::async_read(m_socket, m_buffer, *m_parser,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+}
+
+void Connection::describeRequest(std::string& method, std::string& target) const
+{
+    // The parser takes the request line as soon as it is whole, before the headers.
+    if (m_parser && !m_parser->get().method_string().empty()) {
+        method = text(m_parser->get().method_string());
+        target = text(m_parser->get().target());
+    } else {
+        requestLineFromBuffer(method, target);
+    }
+}
+
+void Connection::requestLineFromBuffer(std::string& method, std::string& target) const
+{
+    const auto data = m_buffer.cdata();
+    const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
+    const std::string_view line = bytes.substr(0, std::min(bytes.find_first_of("\r\n"), RequestHandler::kMaxTargetBytes));
+    const auto space = line.find(' ');
+    method = std::string(line.substr(0, space));
+    if (space != std::string_view::npos) {
+        const std::string_view rest = line.substr(space + 1);
+        target = std::string(rest.substr(0, rest.find(' ')));
+    }
+    if (method.empty())
+        method = "-";
+    if (target.empty())
+        target = "-";
+}
+
+void Connection::onRead(beast::error_code ec)
+{
+    if (m_closed)
+        return;
+    if (!ec) {
+        m_reading = false;
+        answer();
+        return;
+    }
+    const bool underWay = requestUnderWay();
+    m_reading = false;
+    if (ec == http::error::end_of_stream || ec == net::error::operation_aborted || !underWay) {
+        close();
+        return;
+    }
+    const bool lineRead = !m_parser->get().method_string().empty();
+    std::string method;
+    std::string target;
+    describeRequest(method, target);
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+        refuse(lineRead ? 431 : 414, method, target, "-");
+    } else if (ec == http::error::body_limit) {
+        refuse(413, method, target, m_remote);
+    } else if (ec == net::error::connection_reset || ec == net::error::broken_pipe || ec == net::error::eof) {
+        close();
+    } else {
+        refuse(400, method, target, "-");
+    }
+}
+
+void Connection::answer()
+{
+    const auto& message = m_parser->get();
+    Request request;
+    request.method = text(message.method_string());
+    request.target = text(message.target());
+    for (const auto& field : message)
+        request.headers.emplace_back(text(field.name_string()), text(field.value()));
+    Response response = m_host.handler().answer(request);
+    const bool keepAlive = message.keep_alive() && !m_stopping;
+    const unsigned version = message.version();
+    m_parser.reset();
+
+    if (!response.file.empty()) {
+        auto out = std::make_shared<http::response<http::file_body>>(static_cast<http::status>(response.status), version);
+        beast::error_code ec;
+        out->body().open(response.file.c_str(), beast::file_mode::scan, ec);
+        if (!ec) {
+            for (const auto& [name, value] : response.headers)
+                out->set(name, value);
+            out->keep_alive(keepAlive);
+            out->prepare_payload();
+            m_host.logRequest(m_remote, request.method, request.target, response.status,
+                              static_cast<std::size_t>(out->body().size()));
+            send(std::move(out), keepAlive);
+            return;
+        }
+        // Gone since it was resolved.
+        response = RequestHandler::plain(404, "Not found.");
+    }
+    m_host.logRequest(m_remote, request.method, request.target, response.status,
+                      response.sharedBody.empty() ? response.body.size() : response.sharedBody.size());
+    sendText(std::move(response), keepAlive, version);
+}
+
+void Connection::sendText(Response response, bool keepAlive, unsigned version)
+{
+    // Written out here rather than by a serializer: ten thousand answers under way hold little more than
+    // their header lines, and a bank's text is shared, never copied.
+    struct Outgoing {
+        std::string head;
+        std::string body;
+        std::string_view shared;
+    };
+    auto out = std::make_shared<Outgoing>();
+    out->body = std::move(response.body);
+    out->shared = response.sharedBody.empty() ? std::string_view(out->body) : response.sharedBody;
+    const auto reason = http::obsolete_reason(static_cast<http::status>(response.status));
+    out->head = (version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ") + std::to_string(response.status) + " "
+                + std::string(reason.data(), reason.size()) + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        out->head += name + ": " + value + "\r\n";
+    out->head += "Content-Length: " + std::to_string(out->shared.size()) + "\r\n";
+    if (!keepAlive)
+        out->head += "Connection: close\r\n";
+    else if (version == 10)
+        out->head += "Connection: keep-alive\r\n";
+    out->head += "\r\n";
+    m_response = out;
+    setDeadline(m_limits.writeTime);
+    const std::array<net::const_buffer, 2> buffers { net::buffer(out->head), net::buffer(out->shared.data(), out->shared.size()) };
+    net::async_write(m_socket, buffers, [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+        self->onWritten(ec, keepAlive);
+    });
+}
+
+template <class Response>
+void Connection::send(std::shared_ptr<Response> response, bool keepAlive)
+{
+    m_response = response;
+    setDeadline(m_limits.writeTime);
+    http::async_write(m_socket, *response, [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+        self->onWritten(ec, keepAlive);
+    });
+}
+
+void Connection::onWritten(beast::error_code ec, bool keepAlive)
+{
+    m_response.reset();
+    if (m_closed)
+        return;
+    if (ec) {
+        close();
+        return;
+    }
+    if (keepAlive && !m_stopping) {
+        readRequest();
+        return;
+    }
+    lingerThenClose();
+}
+
+void Connection::refuse(int status, const std::string& method, const std::string& target, const std::string& remote)
+{
+    Response response = RequestHandler::refusal(status);
+    m_host.logRequest(remote, method, target, status, response.body.size());
+    // What was read of the request is of no more use.
+    m_parser.reset();
+    m_buffer.consume(m_buffer.size());
+    sendText(std::move(response), false, 11);
+}
+
+void Connection::lingerThenClose()
+{
+    if (m_closed)
+        return;
+    beast::error_code ignored;
+    m_socket.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    if (m_lingered == 0) {
+        m_parser.reset();
+        m_buffer.consume(m_buffer.size());
+        m_buffer.shrink_to_fit();
+        setDeadline(kLingerTime);
+    }
+    m_socket.async_read_some(net::buffer(m_drain), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+        self->m_lingered += n + 1;
+        if (ec || self->m_lingered > kLingerBytes) {
+            self->close();
+            return;
+        }
+        self->lingerThenClose();
+    });
+}
+
+void Connection::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    beast::error_code ignored;
+    m_socket.shutdown(net::ip::tcp::socket::shutdown_both, ignored);
+    m_socket.close(ignored);
+}
+
+} // namespace server

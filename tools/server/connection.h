@@ -1,0 +1,99 @@
+// One client connection of the question server: reads requests one after another within a deadline and a
+// fixed amount of memory, answers them in the order they came, and closes on its own when it must.
+#pragma once
+
+#include "tools/server/request_handler.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace server {
+
+class Connection;
+
+// What a connection needs of the server that holds it.
+class ConnectionHost {
+public:
+    virtual ~ConnectionHost() = default;
+    virtual const RequestHandler& handler() const = 0;
+    // One line per answer: the client's address, the request line, the status and the body's bytes.
+    virtual void logRequest(const std::string& remote, const std::string& method, const std::string& target,
+                            int status, std::size_t bytes) = 0;
+    virtual void connectionClosed(const Connection* connection) = 0;
+};
+
+struct ConnectionLimits {
+    std::size_t headerBytes { 16 * 1024 };  // Request line and headers together; beyond it 431 (or 414).
+    std::size_t bodyBytes { 16 * 1024 };    // GET needs none; a body beyond it gets 413.
+    std::chrono::milliseconds requestTime { std::chrono::seconds(10) };  // From the wait for a request to its end.
+    std::chrono::milliseconds writeTime { std::chrono::seconds(60) };    // For one answer to leave.
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    enum class Role {
+        Serve,
+        RefuseBusy,  // Over a connection limit: a 503, then closed.
+    };
+
+    Connection(boost::asio::ip::tcp::socket&& socket, std::string remote, ConnectionHost& host,
+               const ConnectionLimits& limits, Role role);
+    ~Connection();
+
+    void start();
+    // From any thread: close now when no request is under way, else after the answer to it.
+    void stopWhenIdle();
+    // From any thread: close now.
+    void drop();
+    // From any thread: closes the connection if its deadline has passed by `now`. The server calls it now and
+    // then for every connection, so that a connection needs no timer of its own.
+    void closeIfLate(std::chrono::steady_clock::time_point now);
+
+private:
+    void readRequest();
+    void readRequestNow();
+    void setDeadline(std::chrono::milliseconds fromNow);
+    void onRead(boost::beast::error_code ec);
+    void answer();
+    template <class Response>
+    void send(std::shared_ptr<Response> response, bool keepAlive);
+    void sendText(Response response, bool keepAlive, unsigned version);
+    void onWritten(boost::beast::error_code ec, bool keepAlive);
+    // Answers a request that could not be read whole, then closes.
+    void refuse(int status, const std::string& method, const std::string& target, const std::string& remote);
+    // Stops sending, then reads and drops what the client still sends for a little while, so that the
+    // answer is not lost to a reset.
+    void lingerThenClose();
+    void close();
+    bool requestUnderWay() const;
+    void requestLineFromBuffer(std::string& method, std::string& target) const;
+    void describeRequest(std::string& method, std::string& target) const;
+
+    boost::asio::ip::tcp::socket m_socket;
+    std::string m_remote;
+    ConnectionHost& m_host;
+    ConnectionLimits m_limits;
+    Role m_role;
+    boost::beast::flat_buffer m_buffer;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
+    std::shared_ptr<void> m_response;  // The answer being written.
+    bool m_reading { false };
+    bool m_stopping { false };
+    bool m_closed { false };
+    std::size_t m_lingered { 0 };
+    std::array<char, 256> m_drain {};  // What a client sends after the end is read into this and dropped.
+    std::atomic<std::chrono::steady_clock::rep> m_deadline { 0 };  // Steady-clock ticks; 0 for none.
+};
+
+} // namespace server
