@@ -23,7 +23,7 @@ Main::Main(engine::Runtime& runtime, const Settings& settings)
     : m_runtime(runtime)
     , m_settings(settings)
     , m_utility(runtime)
-    , m_store(m_utility, runtime.storage())
+    , m_store(m_utility, runtime.storage(), settings.questionFileBytes)
     , m_ads(m_myApp, m_globals, m_random)
     , m_download(runtime, m_myApp, m_store, settings.serverUrl)
 {
@@ -46,7 +46,7 @@ void Main::startUp()
     m_myApp.ads = &m_runtime.ads();
 
     // 3. No questions until a quiz loads them or a download brings them.
-    m_myApp.math_query_list = nlohmann::json::array();
+    m_myApp.math_query_list = std::make_shared<const QuestionList>();
 
     // 4. The GUI toolkit and the message dialog's theme, loaded once for the run.
     m_globals.GUI = &m_runtime.gui();
@@ -98,7 +98,7 @@ void Main::startUp()
     m_download.send();
 
     // 12.
-    m_runtime.console().print("myApp.math_query_list:\t" + std::to_string(m_myApp.math_query_list.size()));
+    m_runtime.console().print("myApp.math_query_list:\t" + std::to_string(m_myApp.math_query_list->size()));
 
     // 13. The SDK reports the end of its start later, through the listener, which then requests the ads.
     m_myApp.ads->init(m_myApp.appID, engine::AdTestMode::Off, AdPlacement::requestConfig(), m_ads.listener());

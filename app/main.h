@@ -12,6 +12,7 @@
 #include "engine/host/app.h"
 #include "engine/core/random.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 

@@ -1,9 +1,10 @@
 // The shared application context: one record for the whole app, filled by start-up.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "app/bank/question_list.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -13,8 +14,9 @@ class AdSdk;
 namespace app {
 
 struct MyApp {
-    // The question list most recently loaded or downloaded.
-    nlohmann::json math_query_list = nlohmann::json::array();
+    // The question list most recently loaded or downloaded, never null. A quiz shares the list it loaded
+    // and keeps it when a download puts another one here.
+    std::shared_ptr<const QuestionList> math_query_list = std::make_shared<const QuestionList>();
     // The font of every text on the screens, and of the quiz screens' button labels.
     std::string font;
     std::string fontBold;

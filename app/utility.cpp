@@ -38,9 +38,9 @@ void Utility::CleanGroup(engine::Group* group) const
     }
 }
 
-std::optional<std::string> Utility::jsonFile(const std::string& name, engine::Directory dir) const
+std::optional<std::string> Utility::jsonFile(const std::string& name, engine::Directory dir, std::size_t maxBytes) const
 {
-    return m_runtime.storage().readFile(dir, name);
+    return m_runtime.storage().readFile(dir, name, maxBytes);
 }
 
 void Utility::setup_FILE(const std::string& name) const
@@ -48,11 +48,14 @@ void Utility::setup_FILE(const std::string& name) const
     const engine::Storage& storage = m_runtime.storage();
     if (storage.canOpen(engine::Directory::Documents, name))
         return;
-    const auto shipped = storage.readFile(engine::Directory::Resource, name);
+    const auto shipped = storage.readFile(engine::Directory::Resource, name, kMaxSeedBytes);
     // Without a shipped file there is nothing to seed; an empty working copy would only hide that.
     if (!shipped)
         return;
-    storage.writeFile(engine::Directory::Documents, name, *shipped);
+    // As the download's rewrite: a kill or a full disk leaves no working copy rather than a cut one,
+    // and the next launch seeds again.
+    if (!storage.replaceFile(engine::Directory::Documents, name, *shipped))
+        m_runtime.console().diagnostic("setup_FILE: " + name + " could not be written to the documents directory");
 }
 
 bool Utility::check_file_exist(const std::string& name) const

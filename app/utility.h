@@ -4,6 +4,7 @@
 
 #include "engine/storage/storage.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,15 @@ public:
 
     // Removes every child of the group, topmost first; the group stays, empty. Without a group, nothing happens.
     void CleanGroup(engine::Group* group) const;
-    // The whole file as text, or nothing (silently) when it cannot be opened.
-    std::optional<std::string> jsonFile(const std::string& name,
-                                        engine::Directory dir = engine::Directory::Resource) const;
+    // The largest shipped file that setup_FILE copies.
+    static constexpr std::size_t kMaxSeedBytes = 64 * 1024 * 1024;
+
+    // The whole file as text, or nothing (silently) when it cannot be opened. What is not a regular file,
+    // or is larger than `maxBytes`, is refused with one diagnostic.
+    std::optional<std::string> jsonFile(const std::string& name, engine::Directory dir = engine::Directory::Resource,
+                                        std::size_t maxBytes = engine::Storage::kDefaultMaxBytes) const;
     // Copies the shipped file into the documents directory, byte for byte, unless a copy is already there.
+    // The copy is written whole or not at all, and a link in its place is replaced, never written through.
     void setup_FILE(const std::string& name) const;
     // True when the file is in the documents directory and opens for reading.
     bool check_file_exist(const std::string& name) const;

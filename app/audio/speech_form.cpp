@@ -322,33 +322,63 @@ std::string SpeechForm::say(const std::string& text)
     return tidy(out);
 }
 
-std::string SpeechForm::ofRecord(const nlohmann::json& record)
+namespace {
+
+// The question (its own speech form when it has a usable one), then its four choices.
+std::string ofTexts(const std::optional<std::string>& own, const std::optional<std::string>& question,
+                    const std::array<std::string, 4>& choices)
 {
-    std::string question;
-    if (record.is_object()) {
-        const auto own = record.find(kQuestionSayField);
-        if (own != record.end() && own->is_string() && !trim(own->get<std::string>()).empty())
-            question = tidy(own->get<std::string>());
-        else if (record.contains("question_en") && record["question_en"].is_string())
-            question = say(record["question_en"].get<std::string>());
-    }
+    std::string said;
+    if (own && !trim(*own).empty())
+        said = tidy(*own);
+    else if (question)
+        said = SpeechForm::say(*question);
     // A question read as it begins: "Seven and what number make ten?"
-    if (!question.empty())
-        question[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(question[0])));
-    std::string out = question;
+    if (!said.empty())
+        said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+    std::string out = said;
     if (!out.empty() && !endsSentence(out))
         out += ".";
     static const char* const letters[4] = { "A", "B", "C", "D" };
     for (std::size_t i = 0; i < 4; ++i) {
-        const char* field = QuestionFormat::kChoiceFields[i];
-        std::string choice;
-        if (record.is_object() && record.contains(field))
-            choice = say(QuestionFormat::choiceText(record[field]).value_or(""));
+        std::string choice = SpeechForm::say(choices[i]);
         if (!endsSentence(choice))
             choice += ".";
         out += (out.empty() ? "" : " ") + std::string(letters[i]) + ": " + choice;
     }
     return out;
+}
+
+} // namespace
+
+std::string SpeechForm::ofRecord(const nlohmann::json& record)
+{
+    std::optional<std::string> own, question;
+    std::array<std::string, 4> choices;
+    if (record.is_object()) {
+        const auto say = record.find(kQuestionSayField);
+        if (say != record.end() && say->is_string())
+            own = say->get<std::string>();
+        if (record.contains("question_en") && record["question_en"].is_string())
+            question = record["question_en"].get<std::string>();
+        for (std::size_t i = 0; i < 4; ++i) {
+            const char* field = QuestionFormat::kChoiceFields[i];
+            if (record.contains(field))
+                choices[i] = QuestionFormat::choiceText(record[field]).value_or("");
+        }
+    }
+    return ofTexts(own, question, choices);
+}
+
+std::string SpeechForm::ofRecord(const QuestionRecord& record)
+{
+    std::optional<std::string> own;
+    if (const auto say = record.say())
+        own = std::string(*say);
+    std::array<std::string, 4> choices;
+    for (std::size_t i = 0; i < 4; ++i)
+        choices[i] = std::string(record.choice(i));
+    return ofTexts(own, std::string(record.question()), choices);
 }
 
 std::string SpeechForm::numberWords(const std::string& digits)

@@ -2,7 +2,12 @@
 // words, by the rules of one table, and a record's question followed by its four choices.
 #pragma once
 
+#include "app/bank/question_list.h"
+
 #include <nlohmann/json.hpp>
+
+#include <array>
+#include <optional>
 
 #include <cstddef>
 #include <string>
@@ -34,6 +39,8 @@ public:
     static std::string say(const std::string& text);
     // The question (its own speech form when the record has one), then "A: …. B: …. C: …. D: …."
     static std::string ofRecord(const nlohmann::json& record);
+    // The same for a record of a decoded list, with its choices as the quiz shows them.
+    static std::string ofRecord(const QuestionRecord& record);
     // A whole number in words ("twenty-one", "one hundred and five"); past the billions, digit by digit.
     static std::string numberWords(const std::string& digits);
 };

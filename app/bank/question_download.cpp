@@ -9,6 +9,10 @@
 
 namespace app {
 
+// A list the download accepts is one the next quiz can read.
+static_assert(QuestionFormat::kMaxFileBytes == engine::HttpClient::kMaxBodyBytes,
+              "the question file's bound is the download's");
+
 QuestionDownload::QuestionDownload(engine::Runtime& runtime, MyApp& myApp, const QuestionStore& store,
                                    std::string baseUrl)
     : m_runtime(runtime), m_myApp(myApp), m_store(store), m_baseUrl(std::move(baseUrl))
@@ -61,22 +65,19 @@ void QuestionDownload::handle(const engine::HttpResponse& response)
         refuse(redirect ? notFollowed : "the answer has no body");
         return;
     }
-    DecodedText decoded = QuestionFormat::decode(response.body);
-    if (decoded.problem) {
-        refuse(redirect ? notFollowed : decoded.problem->describe());
+    DecodedList decoded = QuestionFormat::decode(response.body, QuestionRules::App, 1);
+    if (!decoded.list) {
+        refuse(redirect ? notFollowed
+                        : decoded.problems.empty() ? "not a question list" : decoded.problems.front().describe());
         return;
     }
-    const auto problems = QuestionFormat::check(decoded.value, QuestionRules::App, 1);
-    if (!problems.empty()) {
-        refuse(problems.front().describe());
-        return;
-    }
-    m_myApp.math_query_list = std::move(decoded.value);
-    const std::size_t count = m_myApp.math_query_list.size();
+    m_myApp.math_query_list = std::move(decoded.list);
+    // The body as it came: it is the JSON of the accepted list, with every field the app does not read.
     // A working copy that cannot be written keeps its old content; the list in memory is new all the same.
     // Where storing takes a while (a browser), the count is written once the copy is stored.
+    const std::size_t count = m_myApp.math_query_list->size();
     std::weak_ptr<char> alive = m_alive;
-    m_store.rewrite(m_myApp.math_query_list, [this, alive, count](bool written) {
+    m_store.rewrite(response.body, [this, alive, count](bool written) {
         if (!alive.lock())
             return;
         if (!written)

@@ -1,20 +1,26 @@
-// The question file's rules in one place, for the app's download, the question server and the file checker:
-// decoding JSON text with a position for every syntax error, and checking a decoded list record by record.
+// The question file's rules in one place, for the app's download, its store and its quizzes, the question
+// server and the file checker: one streaming decoder that checks every record as it reads it and keeps
+// only the texts a quiz shows, with a position for every syntax error.
 #pragma once
+
+#include "app/bank/question_list.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
 
 enum class QuestionRules {
-    App,        // What the app accepts from a download, and what a server may serve.
+    Quiz,       // What a quiz plays: a missing or odd field shows as empty text, any answer can be tapped.
+    App,        // What the app accepts from a download, and what a server may serve: every record whole.
     Authoring,  // The app's rules, and no two equal choices in a record.
 };
 
@@ -29,9 +35,11 @@ struct FormatProblem {
     std::string describe() const;
 };
 
-struct DecodedText {
-    nlohmann::json value;  // Discarded when there is a problem.
-    std::optional<FormatProblem> problem;
+struct DecodedList {
+    // Nothing when there is a problem.
+    std::shared_ptr<const QuestionList> list;
+    // A problem of the text alone, or the problems of the records in record order.
+    std::vector<FormatProblem> problems;
 };
 
 class QuestionFormat {
@@ -39,25 +47,26 @@ public:
     static constexpr std::array<const char*, 6> kFields = { "question_en", "answer", "choicea",
                                                             "choiceb",     "choicec", "choiced" };
     static constexpr std::array<const char*, 4> kChoiceFields = { "choicea", "choiceb", "choicec", "choiced" };
-    // Deeper nesting is refused: encoding and comparing values recurse, and a hostile body must not
-    // exhaust the stack. Records themselves need three levels.
+    // Deeper nesting is refused anywhere in the text. Records themselves need two levels.
     static constexpr int kMaxDepth = 64;
+    // Texts longer than these, in characters, are more than a pupil can read on the screen.
+    static constexpr std::size_t kMaxQuestionChars = 1000;
+    static constexpr std::size_t kMaxChoiceChars = 100;
+    // The largest question file that is read or accepted: the download's own cap.
+    static constexpr std::size_t kMaxFileBytes = 8 * 1024 * 1024;
 
-    // Decodes JSON text (UTF-8, an optional byte-order mark). A syntax error is given with its line
-    // and column, counted in characters.
-    static DecodedText decode(const std::string& text);
+    // Decodes JSON text (UTF-8, an optional byte-order mark, nothing but white space after the value)
+    // into a question list, checking every record by `rules`. At most `limit` problems are named; any
+    // problem leaves the list out. A syntax error is given with its line and column, in characters.
+    static DecodedList decode(std::string_view text, QuestionRules rules,
+                              std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-    // The problems of a decoded question list in record order, at most `limit` of them; none means
-    // the list is acceptable. The list must be a non-empty array of objects, each with all six fields:
-    // `question_en` a string, `answer` one of "A" to "D", the choices strings or numbers. Further
-    // fields are allowed.
-    static std::vector<FormatProblem> check(const nlohmann::json& list, QuestionRules rules,
-                                            std::size_t limit = std::numeric_limits<std::size_t>::max());
-
-    // A choice as the checks compare it: a text as it is, a number in its shortest plain decimal form that
-    // reads back. The quiz does not use it: it writes its choices itself (Quiz::fieldText), numbers in the
-    // JSON encoder's shortest form, so that 1e20 shows as "1e+20" there.
+    // A number as the quiz shows it: plain decimal, the shortest form that reads back (3.0 as "3").
+    static std::string numberText(double value);
+    // A choice as the quiz shows it: a text as it is, a number in plain decimal notation.
     static std::optional<std::string> choiceText(const nlohmann::json& choice);
+    // The length of UTF-8 text in characters.
+    static std::size_t characters(std::string_view text);
 };
 
 } // namespace app

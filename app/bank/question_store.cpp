@@ -11,34 +11,37 @@ void QuestionStore::seed() const
     m_utility.setup_FILE(kFileName);
 }
 
-std::optional<nlohmann::json> QuestionStore::decode(const std::optional<std::string>& text) const
+std::shared_ptr<const QuestionList> QuestionStore::decode(const std::optional<std::string>& text, std::string* why) const
 {
-    if (!text)
-        return std::nullopt;
-    auto decoded = nlohmann::json::parse(*text, nullptr, false);
-    if (decoded.is_discarded())
-        return std::nullopt;
-    return decoded;
+    if (!text) {
+        if (why)
+            *why = "cannot be read";
+        return nullptr;
+    }
+    DecodedList decoded = QuestionFormat::decode(*text, QuestionRules::Quiz, 1);
+    if (!decoded.list && why)
+        *why = decoded.problems.empty() ? "not a question list" : decoded.problems.front().describe();
+    return std::move(decoded.list);
 }
 
-std::optional<nlohmann::json> QuestionStore::load() const
+std::shared_ptr<const QuestionList> QuestionStore::load(std::string* why) const
 {
-    return decode(m_utility.jsonFile(kFileName, engine::Directory::Documents));
+    return decode(m_utility.jsonFile(kFileName, engine::Directory::Documents, m_maxFileBytes), why);
 }
 
-std::optional<nlohmann::json> QuestionStore::loadShipped() const
+std::shared_ptr<const QuestionList> QuestionStore::loadShipped(std::string* why) const
 {
-    return decode(m_utility.jsonFile(kFileName, engine::Directory::Resource));
+    return decode(m_utility.jsonFile(kFileName, engine::Directory::Resource, m_maxFileBytes), why);
 }
 
-bool QuestionStore::rewrite(const nlohmann::json& list) const
+bool QuestionStore::rewrite(const std::string& text) const
 {
-    return m_storage.replaceFile(engine::Directory::Documents, kFileName, list.dump());
+    return m_storage.replaceFile(engine::Directory::Documents, kFileName, text);
 }
 
-void QuestionStore::rewrite(const nlohmann::json& list, std::function<void(bool written)> onDone) const
+void QuestionStore::rewrite(const std::string& text, std::function<void(bool written)> onDone) const
 {
-    if (!rewrite(list)) {
+    if (!rewrite(text)) {
         onDone(false);
         return;
     }

@@ -70,20 +70,7 @@ engine::TextStyle questionStyleFor(const engine::TextShaper& shaper, const std::
     return style;
 }
 
-std::string fieldText(const nlohmann::json& record, const char* field)
-{
-    if (!record.is_object())
-        return {};
-    const auto value = record.find(field);
-    if (value == record.end() || value->is_null())
-        return {};
-    if (value->is_string())
-        return value->get<std::string>();
-    // Numbers print as the file wrote them: 3 as "3", 0.5 as "0.5".
-    return value->dump();
-}
-
-std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const nlohmann::json& record,
+std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const QuestionRecord& record,
                                   const std::string& font, double choiceSize)
 {
     std::vector<Overflow> found;
@@ -93,10 +80,11 @@ std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const nlohma
         if (fitted.size < size || !fitted.fits)
             found.push_back({ field, text, fitted.size, fitted.fits });
     };
-    const std::string question = fieldText(record, "question_en");
+    // The texts as the quiz shows them.
+    const std::string question(record.question());
     check("question_en", question, questionStyleFor(shaper, question, font), kQuestionTextSize);
     for (std::size_t c = 0; c < 4; ++c)
-        check(kChoiceFields[c], kChoiceLetters[c] + fieldText(record, kChoiceFields[c]), choiceStyle(font, choiceSize),
+        check(kChoiceFields[c], kChoiceLetters[c] + std::string(record.choice(c)), choiceStyle(font, choiceSize),
               choiceSize);
     return found;
 }

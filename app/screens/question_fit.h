@@ -2,9 +2,8 @@
 // and the question-file checker, so that what the checker warns of is what a pupil would see.
 #pragma once
 
+#include "app/bank/question_list.h"
 #include "engine/display/text_layout.h"
-
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -51,10 +50,7 @@ struct Overflow {
 };
 
 // The texts of a record that would be drawn smaller than their size, in `font`, with choices at `choiceSize`.
-std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const nlohmann::json& record,
+std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const QuestionRecord& record,
                                   const std::string& font, double choiceSize);
-
-// A field as the quiz shows it: text as it is, a number as the file wrote it, anything else empty.
-std::string fieldText(const nlohmann::json& record, const char* field);
 
 } // namespace app

@@ -4,30 +4,22 @@
 #include "app/bank/question_store.h"
 #include "engine/core/console.h"
 
-#include <algorithm>
-#include <optional>
-#include <utility>
+#include <string>
 
 namespace app {
 
-bool isQuestionList(const QuestionList& list)
-{
-    return list.is_array() && !list.empty()
-           && std::all_of(list.begin(), list.end(), [](const nlohmann::json& r) { return r.is_object(); });
-}
-
 QuestionSource questionsFromStore(const QuestionStore& store, engine::Console& console)
 {
-    return [&store, &console]() -> QuestionList {
-        std::optional<nlohmann::json> list = store.load();
-        if (!list || !isQuestionList(*list)) {
+    return [&store, &console]() -> std::shared_ptr<const QuestionList> {
+        std::string why;
+        std::shared_ptr<const QuestionList> list = store.load(&why);
+        if (!list) {
             // Seeding normally prevents this; the pupil still gets the questions that came with the app.
+            console.diagnostic("quiz: the working copy " + why);
             console.print("question file unusable, using the shipped questions");
             list = store.loadShipped();
         }
-        if (!list || !isQuestionList(*list))
-            return QuestionList::array();
-        return std::move(*list);
+        return list ? list : std::make_shared<const QuestionList>();
     };
 }
 

@@ -1,9 +1,10 @@
 // Where a quiz gets the list it starts with: the one seam between the quiz rules and the question bank.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "app/bank/question_list.h"
 
 #include <functional>
+#include <memory>
 
 namespace engine {
 class Console;
@@ -13,17 +14,12 @@ namespace app {
 
 class QuestionStore;
 
-// An array of question records, each an object with `question_en`, `answer` and `choicea` to `choiced`.
-using QuestionList = nlohmann::json;
-
-// Yields the list a quiz starts with; asked afresh at every quiz start.
-using QuestionSource = std::function<QuestionList()>;
-
-// A list a quiz can play: at least one record, and nothing in it that is not a record.
-bool isQuestionList(const QuestionList& list);
+// Yields the list a quiz starts with, never empty when there is anything to play; asked afresh at every
+// quiz start. The list is shared, read-only, with whoever else holds it.
+using QuestionSource = std::function<std::shared_ptr<const QuestionList>()>;
 
 // The working copy of the question file; the shipped copy (with a console line) when the working copy is
-// no list of records; an empty list when neither is.
+// no usable list of records; an empty list when neither is.
 QuestionSource questionsFromStore(const QuestionStore& store, engine::Console& console);
 
 } // namespace app

@@ -2,7 +2,6 @@
 #include "app/screens/quiz.h"
 
 #include "app/audio/speech_form.h"
-#include "app/screens/question_fit.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
 #include "engine/core/random.h"
@@ -16,13 +15,16 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kChoiceFields[4] = { "choicea", "choiceb", "choicec", "choiced" };
 const char* const kChoiceLetters[4] = { "A:", "B:", "C:", "D:" };
 
-bool isAnswered(const json& record)
+// Fisher–Yates from the end, positions from 1 as the draws are: j is drawn from 1 to i and may equal i.
+template <typename Swap>
+void shuffleCount(engine::Random& random, std::size_t count, Swap swap)
 {
-    const auto mark = record.find("answered");
-    return mark != record.end() && *mark == 1;
+    for (std::int64_t i = static_cast<std::int64_t>(count); i >= 2; --i) {
+        const std::int64_t j = random.between(1, i);
+        swap(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - 1));
+    }
 }
 
 } // namespace
@@ -38,16 +40,11 @@ Quiz::~Quiz()
     stopClock();
 }
 
-QuestionList Quiz::takeQuestions()
+std::shared_ptr<const QuestionList> Quiz::takeQuestions()
 {
-    QuestionList list = m_services.questions ? m_services.questions() : QuestionList::array();
-    // Anything else leaves the quiz nothing to play, rather than records it cannot read.
-    if (!isQuestionList(list))
-        return QuestionList::array();
-    // Every quiz begins with nothing answered, whatever the file carries.
-    for (json& record : list)
-        record.erase("answered");
-    return list;
+    std::shared_ptr<const QuestionList> list = m_services.questions ? m_services.questions() : nullptr;
+    // A source that yields nothing leaves the quiz an empty list, and so nothing to play.
+    return list ? list : std::make_shared<const QuestionList>();
 }
 
 void Quiz::prepare()
@@ -59,7 +56,12 @@ void Quiz::prepare()
 void Quiz::fn_game()
 {
     stopClock();
-    m_questions = takeQuestions();
+    m_list = takeQuestions();
+    // Every quiz begins with nothing answered: the marks live beside the list, never in it.
+    m_order.resize(m_list->size());
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = static_cast<std::uint32_t>(i);
+    m_answered.assign(m_order.size(), 0);
     m_rightCount = 0;
     m_wrongCount = 0;
     m_queryNo = 0;
@@ -68,12 +70,12 @@ void Quiz::fn_game()
         m_timeLeft = m_mode.clockSeconds;
         m_view.setClockLabel(clockText(m_timeLeft));
     }
-    shuffleTable(m_questions);
-    // A copy: a download may replace the shared list while this quiz goes on with its own.
+    shuffleTable(m_order);
+    // Shared, not copied: a download replaces myApp's list and this quiz goes on with its own.
     if (m_services.onStart)
-        m_services.onStart(m_questions);
+        m_services.onStart(m_list);
 
-    if (m_questions.empty()) {
+    if (m_order.empty()) {
         // Not even the shipped questions could be read: there is nothing to play, and no score to give.
         end();
         return;
@@ -94,24 +96,25 @@ bool Quiz::shuffleTable(json& table)
         m_services.console.print("WARNING: shuffleTable() function expects a table");
         return false;
     }
-    engine::Random& random = m_services.random;
-    // Positions from 1, as the draws are: j is drawn from 1 to i and may equal i.
-    for (std::int64_t i = static_cast<std::int64_t>(table.size()); i >= 2; --i) {
-        const std::int64_t j = random.between(1, i);
-        std::swap(table[static_cast<std::size_t>(i - 1)], table[static_cast<std::size_t>(j - 1)]);
-    }
+    shuffleCount(m_services.random, table.size(), [&](std::size_t a, std::size_t b) { std::swap(table[a], table[b]); });
+    return true;
+}
+
+bool Quiz::shuffleTable(std::vector<std::uint32_t>& order)
+{
+    shuffleCount(m_services.random, order.size(), [&](std::size_t a, std::size_t b) { std::swap(order[a], order[b]); });
     return true;
 }
 
 void Quiz::showQuestion(int i)
 {
-    if (i < 1 || static_cast<std::size_t>(i) > m_questions.size())
+    if (i < 1 || static_cast<std::size_t>(i) > m_order.size())
         return;
-    const json& record = m_questions[static_cast<std::size_t>(i - 1)];
+    const QuestionRecord record = question(static_cast<std::size_t>(i - 1));
     QuestionTexts texts;
-    texts.question = fieldText(record, "question_en");
+    texts.question = std::string(record.question());
     for (std::size_t c = 0; c < 4; ++c)
-        texts.choices[c] = kChoiceLetters[c] + fieldText(record, kChoiceFields[c]);
+        texts.choices[c] = kChoiceLetters[c] + std::string(record.choice(c));
     texts.spoken = SpeechForm::ofRecord(record);
     m_view.showQuestion(texts);
 }
@@ -139,7 +142,7 @@ void Quiz::onNavigate(const std::string& id)
     logMove();
 
     // A list shorter than the mode's count ends where it runs out, rather than on a question that is not there.
-    if (m_ttlCount > m_mode.questionCount || static_cast<std::size_t>(m_queryNo) > m_questions.size()) {
+    if (m_ttlCount > m_mode.questionCount || static_cast<std::size_t>(m_queryNo) > m_order.size()) {
         end();
         return;
     }
@@ -153,16 +156,16 @@ void Quiz::onAnswerTap(const std::string& letter)
     if (m_stage != QuizStage::Running)
         return;
 
-    json& record = m_questions[static_cast<std::size_t>(m_queryNo - 1)];
-    if (isAnswered(record)) {
+    const std::size_t at = static_cast<std::size_t>(m_queryNo - 1);
+    if (m_answered[at]) {
         console.print("question answered!");
         return;
     }
-    record["answered"] = 1;
+    m_answered[at] = 1;
 
     // Whole text, case and all: only an exact match is right.
-    const auto answer = record.find("answer");
-    if (answer != record.end() && answer->is_string() && answer->get_ref<const std::string&>() == letter) {
+    const QuestionRecord record = question(at);
+    if (record.answer() == letter) {
         console.print("Right");
         m_view.showMark(QuizMark::Tick);
         ++m_rightCount;
@@ -172,7 +175,7 @@ void Quiz::onAnswerTap(const std::string& letter)
         m_view.showMark(QuizMark::Cross);
         ++m_wrongCount;
         m_view.setWrongCounter(std::to_string(m_wrongCount));
-        m_view.showCorrectAnswer("Answer：" + fieldText(record, "answer"));
+        m_view.showCorrectAnswer("Answer：" + std::string(record.answer()));
     }
 }
 
@@ -203,7 +206,7 @@ void Quiz::end()
     stopClock();
     if (!m_services.ShowAlert)
         return;
-    if (m_questions.empty())
+    if (m_order.empty())
         m_services.ShowAlert(kNoQuestionsMessage);
     else
         m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
@@ -221,11 +224,6 @@ std::string Quiz::clockText(int seconds)
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d:%02d", seconds / 60, seconds % 60);
     return buffer;
-}
-
-std::string Quiz::fieldText(const json& record, const char* field)
-{
-    return app::fieldText(record, field);
 }
 
 } // namespace app

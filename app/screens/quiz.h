@@ -5,12 +5,16 @@
 #include "app/screens/quiz_mode.h"
 #include "app/screens/quiz_services.h"
 #include "app/screens/quiz_view.h"
+#include "app/bank/question_list.h"
 #include "engine/core/timer_queue.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -33,6 +37,8 @@ public:
     void fn_game();
     // Shuffles a list in place (Fisher–Yates from the end); anything else is refused with a warning and false.
     bool shuffleTable(nlohmann::json& table);
+    // The quiz's own order of its list's records, shuffled the same way.
+    bool shuffleTable(std::vector<std::uint32_t>& order);
     // Draws record `i` (from 1) of the quiz's list; nothing for a position without a record.
     void showQuestion(int i);
     // "P" moves back, "N" moves on; the press of "N" that goes past the last question ends the quiz.
@@ -53,27 +59,32 @@ public:
     int timeLeft() const { return m_timeLeft; }
     // False once stopped, and once the countdown has run its course.
     bool clockRunning() const;
-    // The quiz's own list, in shuffled order, with its answered marks.
-    const QuestionList& questions() const { return m_questions; }
+    // The list the quiz decoded at its start, shared with myApp until a download replaces that.
+    const std::shared_ptr<const QuestionList>& list() const { return m_list; }
+    // How many questions the quiz's list holds.
+    std::size_t questionCount() const { return m_order.size(); }
+    // Question `i` (from 0) in the quiz's shuffled order, and whether it has been answered.
+    QuestionRecord question(std::size_t i) const { return (*m_list)[m_order[i]]; }
+    bool isAnswered(std::size_t i) const { return m_answered[i] != 0; }
 
     // What a quiz says instead of a score when not one question could be read.
     static constexpr const char* kNoQuestionsMessage = "No questions to show yet.";
 
     // The countdown label for a number of seconds: "%02d:%02d".
     static std::string clockText(int seconds);
-    // A choice or field as the screen shows it: texts as they are, numbers as the JSON encoder writes them
-    // (3, 0.5), nothing as "".
-    static std::string fieldText(const nlohmann::json& record, const char* field);
 
 private:
-    QuestionList takeQuestions();
+    std::shared_ptr<const QuestionList> takeQuestions();
     void end();
     void logMove();
 
     const QuizMode& m_mode;
     QuizServices m_services;
     QuizView& m_view;
-    QuestionList m_questions = QuestionList::array();
+    std::shared_ptr<const QuestionList> m_list { std::make_shared<const QuestionList>() };
+    // Positions in m_list in the order the quiz shows them, and the answered mark of each.
+    std::vector<std::uint32_t> m_order;
+    std::vector<char> m_answered;
     QuizStage m_stage { QuizStage::NotStarted };
     int m_queryNo { 0 };
     int m_ttlCount { 0 };

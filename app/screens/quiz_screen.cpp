@@ -123,7 +123,7 @@ QuizServices QuizScreen::quizServices()
     QuizServices services(rt.loop(), m_context.random, rt.console());
     services.questions = m_context.questions;
     MyApp& myApp = m_context.myApp;
-    services.onStart = [&myApp](const QuestionList& list) { myApp.math_query_list = list; };
+    services.onStart = [&myApp](const std::shared_ptr<const QuestionList>& list) { myApp.math_query_list = list; };
     // Read at each call: start-up defines it after the screens are registered, and tests stand in for it.
     services.ShowAlert = [&myApp](const std::string& message) {
         if (myApp.ShowAlert)

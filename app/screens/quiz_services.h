@@ -5,6 +5,7 @@
 #include "app/screens/question_source.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -27,8 +28,9 @@ struct QuizServices {
     engine::Console& console;
     // The list each quiz starts with.
     QuestionSource questions;
-    // Told each quiz's list, shuffled, as the quiz starts: the app shares it as `myApp.math_query_list`.
-    std::function<void(const QuestionList& list)> onStart;
+    // Told each quiz's list as the quiz starts: the app shares it as `myApp.math_query_list`. The quiz's
+    // shuffled order and answered marks stay the quiz's own.
+    std::function<void(const std::shared_ptr<const QuestionList>& list)> onStart;
     // Shows the end message in the message dialog; returns at once.
     std::function<void(const std::string& message)> ShowAlert;
 };

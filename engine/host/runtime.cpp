@@ -29,7 +29,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     , m_loop(clock)
     , m_device(setup.device)
     , m_content(setup.device.screenWidth, setup.device.screenHeight, setup.content.width, setup.content.height)
-    , m_storage(setup.resourceDir, setup.documentsDir, setup.persistDocuments)
+    , m_storage(setup.resourceDir, setup.documentsDir, &console, setup.persistDocuments)
     , m_fontLibrary(setup.device.platform)
     , m_images(m_storage, m_content)
     , m_tweens(m_loop, m_stage)

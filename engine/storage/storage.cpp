@@ -1,15 +1,79 @@
-// Whole-file reads and writes with the C library, and an atomic replace with POSIX calls.
+// Whole-file reads and writes with POSIX calls: regular files only, bounded reads, exclusive temporary
+// files and an atomic rename.
 #include "engine/storage/storage.h"
 
+#include "engine/core/console.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
 
-Storage::Storage(std::string resourceDir, std::string documentsDir, PersistDocuments persist)
-    : m_resourceDir(std::move(resourceDir)), m_documentsDir(std::move(documentsDir)), m_persist(std::move(persist))
+namespace {
+
+// Opens for reading without ever blocking (a FIFO with no writer would) and, in the documents directory,
+// without following a link. -1 with errno when it does not open.
+int openForReading(const std::string& path, Directory dir)
+{
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (dir == Directory::Documents)
+        flags |= O_NOFOLLOW;
+    return ::open(path.c_str(), flags);
+}
+
+bool writeAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string freshSuffix()
+{
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static std::random_device device;
+    std::string s(8, '0');
+    for (char& c : s)
+        c = kDigits[device() % 36];
+    return s;
+}
+
+// Temporary files that a killed write left behind, named as replaceFile names them.
+void removeLeftovers(const std::string& dirPath, const std::string& name)
+{
+    DIR* d = ::opendir(dirPath.c_str());
+    if (!d)
+        return;
+    const std::string prefix = name + ".tmp.";
+    while (const dirent* e = ::readdir(d)) {
+        const std::string entry = e->d_name;
+        if (entry.size() == prefix.size() + 8 && entry.compare(0, prefix.size(), prefix) == 0)
+            ::unlinkat(::dirfd(d), entry.c_str(), 0);
+    }
+    ::closedir(d);
+}
+
+} // namespace
+
+Storage::Storage(std::string resourceDir, std::string documentsDir, Console* console, PersistDocuments persist)
+    : m_resourceDir(std::move(resourceDir))
+    , m_documentsDir(std::move(documentsDir))
+    , m_console(console)
+    , m_persist(std::move(persist))
 {
 }
 
@@ -26,77 +90,101 @@ std::string Storage::path(Directory dir, const std::string& name) const
     return (dir == Directory::Resource ? m_resourceDir : m_documentsDir) + "/" + name;
 }
 
-std::optional<std::string> Storage::readFile(Directory dir, const std::string& name) const
+void Storage::refuse(const std::string& path, const std::string& why) const
 {
-    std::FILE* f = std::fopen(path(dir, name).c_str(), "rb");
-    if (!f)
+    if (m_console)
+        m_console->diagnostic("storage: " + path + ": " + why);
+}
+
+std::optional<std::string> Storage::readFile(Directory dir, const std::string& name, std::size_t maxBytes) const
+{
+    const std::string p = path(dir, name);
+    const int fd = openForReading(p, dir);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            refuse(p, "a link, not followed");
         return std::nullopt;
-    std::string data;
-    char buffer[16384];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        data.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
+    }
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
         return std::nullopt;
-    return data;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        refuse(p, "not a regular file, not read");
+    } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        refuse(p, std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " read for it");
+    } else {
+        // The size is a hint: a file that grows while it is read is still held to the bound.
+        std::string data(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t done = 0;
+        bool failed = false;
+        for (;;) {
+            if (done == data.size()) {
+                if (data.size() > maxBytes)
+                    break;
+                data.resize(std::min(maxBytes + 1, data.size() + 65536));
+            }
+            const ssize_t n = ::read(fd, &data[done], data.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed = n < 0;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        data.resize(done);
+        if (done > maxBytes)
+            refuse(p, "more than the " + std::to_string(maxBytes) + " bytes read for it");
+        else if (!failed)
+            out = std::move(data);
+    }
+    ::close(fd);
+    return out;
 }
 
 bool Storage::canOpen(Directory dir, const std::string& name) const
 {
-    std::FILE* f = std::fopen(path(dir, name).c_str(), "rb");
-    if (!f)
+    const int fd = openForReading(path(dir, name), dir);
+    if (fd < 0)
         return false;
-    std::fclose(f);
-    return true;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 bool Storage::writeFile(Directory dir, const std::string& name, const std::string& data) const
 {
-    if (dir == Directory::Resource)
-        return false;
-    std::FILE* f = std::fopen(path(dir, name).c_str(), "wb");
-    if (!f)
-        return false;
-    const bool wrote = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    const bool closed = std::fclose(f) == 0;
-    return wrote && closed;
+    return replaceFile(dir, name, data);
 }
-
-namespace {
-bool writeAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-} // namespace
 
 bool Storage::replaceFile(Directory dir, const std::string& name, const std::string& data) const
 {
     if (dir == Directory::Resource)
         return false;
     const std::string target = path(dir, name);
-    const std::string temp = target + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    removeLeftovers(m_documentsDir, name);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = target + ".tmp." + freshSuffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return false;
     const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    // rename() replaces a link in the target's place; it never writes where the link points.
     if (::close(fd) != 0 || !ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
+        ::unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable; only the documents folder gets here.
-    const int dirFd = ::open(m_documentsDir.c_str(), O_RDONLY | O_CLOEXEC);
+    const int dirFd = ::open(m_documentsDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 
@@ -55,6 +56,15 @@ private:
     std::function<void(engine::HttpResponse)> m_onFinish;
 };
 
+// The quiz's question texts in its order.
+std::vector<std::string> questionTexts(const Quiz& quiz)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < quiz.questionCount(); ++i)
+        texts.emplace_back(quiz.question(i).question());
+    return texts;
+}
+
 json bankRecords(std::size_t count)
 {
     const json bank = json::parse(testing_support::readWhole(std::string(NUMBROOK_SOURCE_DIR) + "/tools/server/bank/1-M.json"));
@@ -90,7 +100,7 @@ TEST(DownloadDuringQuiz, TheRunningQuizKeepsItsListAndTheNextOneDrawsOnTheNewLis
     t.advance(500ms);
     auto* screen = dynamic_cast<QuizScreen*>(t.runtime().screens().find(ScrExer::kName));
     ASSERT_NE(screen, nullptr);
-    const json running = screen->quiz().questions();
+    const std::vector<std::string> running = questionTexts(screen->quiz());
     ASSERT_EQ(running.size(), 70u) << "the first exercise runs on the shipped questions";
     t.tapImage("images/box_a.png");
     t.tapText("Next");
@@ -105,14 +115,14 @@ TEST(DownloadDuringQuiz, TheRunningQuizKeepsItsListAndTheNextOneDrawsOnTheNewLis
     gate->open();
     ASSERT_TRUE(t.harness().settle(10s));
     EXPECT_EQ(t.harness().console().count("Total Question:\t120"), 1);
-    EXPECT_EQ(t.main().myApp().math_query_list, list);
+    EXPECT_EQ(*t.main().myApp().math_query_list, testing_support::compact(list));
 
     // The running exercise goes on with its own questions, order and marks.
-    const json& now = screen->quiz().questions();
+    const std::vector<std::string> now = questionTexts(screen->quiz());
     ASSERT_EQ(now.size(), running.size());
     for (std::size_t i = 0; i < now.size(); ++i)
-        EXPECT_EQ(now[i]["question_en"], running[i]["question_en"]) << "record " << i + 1;
-    EXPECT_EQ(now[0].value("answered", 0), 1) << "the answered mark stays";
+        EXPECT_EQ(now[i], running[i]) << "record " << i + 1;
+    EXPECT_TRUE(screen->quiz().isAnswered(0)) << "the answered mark stays";
     t.tapText("Next");
     EXPECT_EQ(screen->quiz().ttlCount(), 3);
 
@@ -121,9 +131,15 @@ TEST(DownloadDuringQuiz, TheRunningQuizKeepsItsListAndTheNextOneDrawsOnTheNewLis
     t.advance(500ms);
     t.tapImage("button/btn_exec.png");
     t.advance(500ms);
-    EXPECT_EQ(screen->quiz().questions().size(), 120u);
-    for (const auto& record : screen->quiz().questions())
-        EXPECT_EQ(record["level"], 1) << "every record comes from the downloaded list";
+    EXPECT_EQ(screen->quiz().questionCount(), 120u);
+    EXPECT_EQ(screen->quiz().list(), t.main().myApp().math_query_list);
+    const app::QuestionList downloaded = testing_support::compact(list);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < downloaded.size(); ++i)
+        expected.emplace_back(downloaded[i].question());
+    const std::vector<std::string> next = questionTexts(screen->quiz());
+    EXPECT_TRUE(std::is_permutation(next.begin(), next.end(), expected.begin()))
+        << "every record comes from the downloaded list";
 }
 
 } // namespace

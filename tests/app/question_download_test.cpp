@@ -84,9 +84,9 @@ TEST(QuestionDownload, AValidListFromTheServerBecomesTheListAndTheWorkingCopy)
         EXPECT_EQ(app->harness().console().count("myApp.math_query_list:\t0"), 1);
         ASSERT_TRUE(app->harness().settle(kSettle));
         EXPECT_EQ(app->harness().console().count("Total Question:\t120"), 1);
-        EXPECT_EQ(app->main().myApp().math_query_list, list);
+        EXPECT_EQ(*app->main().myApp().math_query_list, compact(list));
         // What the next quiz loads: the same records with the same values, extra fields kept.
-        EXPECT_EQ(app->main().store().load(), list);
+        EXPECT_EQ(listOrEmpty(app->main().store().load()), compact(list));
         EXPECT_EQ(json::parse(readWhole(documents.path() + "/p1maths.json")), list);
     }
     ASSERT_TRUE(server.waitForRequests(1, kSettle));
@@ -98,7 +98,7 @@ TEST(QuestionDownload, AValidListFromTheServerBecomesTheListAndTheWorkingCopy)
     auto offline = launch("http://127.0.0.1:" + std::to_string(RawHttpServer::unusedPort()), documents.path());
     ASSERT_TRUE(offline->harness().settle(kSettle));
     EXPECT_EQ(offline->harness().console().count("Network error!"), 1);
-    EXPECT_EQ(offline->main().store().load(), list);
+    EXPECT_EQ(listOrEmpty(offline->main().store().load()), compact(list));
 }
 
 TEST(QuestionDownload, TheShippedBankArrivesWithEveryShippedQuestion)
@@ -108,7 +108,7 @@ TEST(QuestionDownload, TheShippedBankArrivesWithEveryShippedQuestion)
     ASSERT_TRUE(app->harness().settle(kSettle));
     const json bank = serverBank();
     EXPECT_EQ(app->harness().console().count("Total Question:\t" + std::to_string(bank.size())), 1);
-    EXPECT_EQ(app->main().store().load(), bank);
+    EXPECT_EQ(listOrEmpty(app->main().store().load()), compact(bank));
     const json shipped = json::parse(shippedText());
     for (const auto& record : shipped)
         EXPECT_NE(std::find(bank.begin(), bank.end(), record), bank.end()) << record.dump();
@@ -145,6 +145,12 @@ std::vector<RefusedCase> refusedCases()
 {
     const std::string valid = listOf(30).dump();
     const std::size_t twentyMiB = 20 * 1024 * 1024;
+    const std::string small = R"([{"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4}])";
+    const auto recordWith = [](const std::string& question, const std::string& choice) {
+        return R"({"question_en": ")" + question + R"(", "answer": "A", "choicea": 1, "choiceb": ")" + choice
+               + R"(", "choicec": 3, "choiced": 4})";
+    };
+    const std::string megabyte(1000000, 'x');
     return {
         { "empty body", { httpReply(200, "") }, "Question list refused: the answer has no body" },
         // Followed, either would come back here for a second request.
@@ -170,6 +176,22 @@ std::vector<RefusedCase> refusedCases()
         { "answer a",
           { httpReply(200, R"([{"question_en": "Q", "answer": "a", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4}])") },
           "Question list refused: record 1, field answer: \"a\" is not one of \"A\" to \"D\"" },
+        { "a valid list, a NUL byte and garbage", { httpReply(200, small + std::string("\0garbage", 8)) },
+          "Question list refused: line 1, column " + std::to_string(small.size() + 1)
+              + ": invalid JSON: a NUL byte after the value; expected end of input" },
+        { "a valid list and more JSON", { httpReply(200, small + " []") },
+          "Question list refused: line 1, column " + std::to_string(small.size() + 2)
+              + ": invalid JSON: syntax error while parsing value - unexpected '['; expected end of input" },
+        { "three questions of a million characters",
+          { httpReply(200, "[" + recordWith(megabyte, "b") + "," + recordWith(megabyte, "b") + ","
+                               + recordWith(megabyte, "b") + "]") },
+          "Question list refused: record 1, field question_en: is 1000000 characters long, more than 1000" },
+        { "a choice of 101 characters",
+          { httpReply(200, "[" + recordWith("Q", "b") + "," + recordWith("Q", std::string(101, 'b')) + "]") },
+          "Question list refused: record 2, field choiceb: is 101 characters long, more than 100" },
+        { "a question nested 65 levels deep",
+          { httpReply(200, "[{\"question_en\": " + std::string(65, '[') + std::string(65, ']') + "}]") },
+          "Question list refused: values are nested more than 64 levels deep" },
         { "20 MiB body", { bigHead("Content-Length: " + std::to_string(twentyMiB)), twentyMiB - 1 },
           "Question list refused: the answer is larger than 8 MiB" },
         { "20 MiB body without a length", { bigHead("Connection: close"), twentyMiB - 1 },
@@ -196,7 +218,7 @@ TEST(QuestionDownload, EveryOtherAnswerLeavesTheListAndTheWorkingCopyAsTheyWere)
         EXPECT_EQ(app->harness().console().count(c.consoleLine), 1);
         EXPECT_EQ(countStartingWith(lines, "Question list refused:") + countStartingWith(lines, "Network error!"), 1);
         EXPECT_EQ(countStartingWith(lines, "Total Question:"), 0);
-        EXPECT_EQ(app->main().myApp().math_query_list, json::array());
+        EXPECT_TRUE(app->main().myApp().math_query_list->empty());
         EXPECT_EQ(readWhole(documents.path() + "/p1maths.json"), earlier);
         EXPECT_EQ(server.requestLines(), std::vector<std::string> { kRequestLine });
         if (c.reply.fillBytes > 0) {
@@ -213,7 +235,7 @@ TEST(QuestionDownload, NoServerAtAllWritesNetworkErrorOnceAndChangesNothing)
     app->advance(std::chrono::minutes(5));
     EXPECT_EQ(app->harness().console().count("Network error!"), 1);
     EXPECT_EQ(countStartingWith(app->console(), "Total Question:"), 0);
-    EXPECT_EQ(app->main().myApp().math_query_list, json::array());
+    EXPECT_TRUE(app->main().myApp().math_query_list->empty());
     EXPECT_EQ(readWhole(documents.path() + "/p1maths.json"), shippedText());
 }
 
@@ -224,8 +246,8 @@ TEST(QuestionDownload, TheStatusIsNotExamined)
     auto app = launch(server.baseUrl());
     ASSERT_TRUE(app->harness().settle(kSettle));
     EXPECT_EQ(app->harness().console().count("Total Question:\t3"), 1);
-    EXPECT_EQ(app->main().myApp().math_query_list, list);
-    EXPECT_EQ(app->main().store().load(), list);
+    EXPECT_EQ(*app->main().myApp().math_query_list, compact(list));
+    EXPECT_EQ(listOrEmpty(app->main().store().load()), compact(list));
 }
 
 TEST(QuestionDownload, AWorkingCopyThatCannotBeWrittenKeepsItsContentWhileTheListIsNew)
@@ -233,11 +255,11 @@ TEST(QuestionDownload, AWorkingCopyThatCannotBeWrittenKeepsItsContentWhileTheLis
     const json list = listOf(4);
     RawHttpServer server({ httpReply(200, list.dump()) });
     TempDir documents;
-    // A folder in the file's place: it opens, so seeding leaves it, and nothing can be renamed over it.
+    // A folder in the file's place: neither seeding nor the rewrite can rename a file over it.
     fs::create_directory(documents.path() + "/p1maths.json");
     auto app = launch(server.baseUrl(), documents.path());
     ASSERT_TRUE(app->harness().settle(kSettle));
-    EXPECT_EQ(app->main().myApp().math_query_list, list);
+    EXPECT_EQ(*app->main().myApp().math_query_list, compact(list));
     EXPECT_EQ(app->harness().console().count("Total Question:\t4"), 1);
     EXPECT_TRUE(fs::is_directory(documents.path() + "/p1maths.json"));
 }
@@ -280,7 +302,7 @@ TEST(QuestionDownload, AServerWhoseCertificateCannotBeVerifiedIsNotTrusted)
     const auto& diagnostics = app->harness().console().diagnostics();
     EXPECT_TRUE(std::any_of(diagnostics.begin(), diagnostics.end(),
                             [](const std::string& d) { return d.find("certificate") != std::string::npos; }));
-    EXPECT_EQ(app->main().myApp().math_query_list, json::array());
+    EXPECT_TRUE(app->main().myApp().math_query_list->empty());
     EXPECT_EQ(readWhole(documents.path() + "/p1maths.json"), shippedText());
 }
 
@@ -346,7 +368,8 @@ TEST(QuestionDownload, TheCountIsWrittenOnceTheWorkingCopyIsStored)
         ASSERT_EQ(held.size(), 1u);
         held.front()(stored);
         EXPECT_EQ(app.harness().console().count("Total Question:\t20"), 1);
-        EXPECT_EQ(app.main().myApp().math_query_list.size(), 20u);
+        ASSERT_TRUE(app.main().myApp().math_query_list);
+        EXPECT_EQ(app.main().myApp().math_query_list->size(), 20u);
         const auto& diagnostics = app.harness().console().diagnostics();
         const bool reported = std::any_of(diagnostics.begin(), diagnostics.end(), [](const std::string& d) {
             return d.find("could not be rewritten") != std::string::npos;

@@ -86,7 +86,9 @@ TEST(QuestionFit, ALongQuestionAndALongChoiceAreDrawnSmallerUntilTheyFitOnEveryD
 
         // What the checker measures is what the pupil sees.
         const std::string font = t->main().myApp().font;
-        const auto overflows = overflowsOf(t->runtime().display().shaper(), record, font, c.choiceSize);
+        const QuestionList list = testing_support::compact(json::array({ record }));
+        ASSERT_EQ(list.size(), 1u);
+        const auto overflows = overflowsOf(t->runtime().display().shaper(), list[0], font, c.choiceSize);
         ASSERT_EQ(overflows.size(), 2u);
         EXPECT_EQ(overflows[0].field, "question_en");
         EXPECT_DOUBLE_EQ(overflows[0].drawnSize, (*question)["size"].get<double>());

@@ -18,15 +18,46 @@ namespace {
 
 using namespace std::chrono_literals;
 
+std::string recordLine(const QuestionRecord& r)
+{
+    std::string line(r.question());
+    line += "|" + std::string(r.answer());
+    for (std::size_t c = 0; c < 4; ++c)
+        line += "|" + std::string(r.choice(c));
+    return line;
+}
+
+// The quiz's records in its order, and a list's in file order, one line each.
+std::vector<std::string> questionLines(const Quiz& quiz)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < quiz.questionCount(); ++i)
+        out.push_back(recordLine(quiz.question(i)));
+    return out;
+}
+
+std::vector<std::string> lines(const QuestionList& list)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.push_back(recordLine(list[i]));
+    return out;
+}
+
 TEST(QuestionSource, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuestions)
 {
     struct Case {
         const char* name;
         std::optional<std::string> text;  // Nothing: no working copy at all.
     };
-    const Case cases[] = { { "missing", std::nullopt }, { "not JSON", "[{\"question_en\":" },
-                           { "an object", "{\"question_en\":\"Q1\"}" }, { "empty list", "[]" },
-                           { "list of numbers", "[1, 2, 3]" }, { "text", "\"p1maths\"" } };
+    const std::string valid = R"([{"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4}])";
+    const std::vector<Case> cases = {
+        { "missing", std::nullopt }, { "not JSON", "[{\"question_en\":" }, { "an object", "{\"question_en\":\"Q1\"}" },
+        { "empty list", "[]" }, { "list of numbers", "[1, 2, 3]" }, { "text", "\"p1maths\"" },
+        { "nested 100,000 levels deep", "[{\"question_en\": " + std::string(100000, '[') + std::string(100000, ']') + "}]" },
+        { "a question of a megabyte", "[{\"question_en\": \"" + std::string(1000000, 'q') + "\"}]" },
+        { "a list and garbage after a NUL byte", valid + std::string("\0garbage", 8) },
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::TestAppOptions options;
@@ -45,12 +76,15 @@ TEST(QuestionSource, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuesti
         const Quiz& quiz = screen->quiz();
 
         const auto shipped = t.main().store().loadShipped();
-        ASSERT_TRUE(shipped && shipped->is_array());
-        ASSERT_EQ(quiz.questions().size(), shipped->size());
-        EXPECT_TRUE(std::is_permutation(quiz.questions().begin(), quiz.questions().end(), shipped->begin()));
+        ASSERT_TRUE(shipped && !shipped->empty());
+        ASSERT_EQ(quiz.questionCount(), shipped->size());
+        const auto order = questionLines(quiz);
+        const auto records = lines(*shipped);
+        EXPECT_TRUE(std::is_permutation(order.begin(), order.end(), records.begin()));
+        EXPECT_EQ(*quiz.list(), *shipped);
         EXPECT_EQ(quiz.stage(), QuizStage::Running);
-        EXPECT_TRUE(t.showsText(quiz.questions()[0]["question_en"].get<std::string>()));
-        EXPECT_EQ(t.main().myApp().math_query_list, quiz.questions());
+        EXPECT_TRUE(t.showsText(std::string(quiz.question(0).question())));
+        EXPECT_EQ(t.main().myApp().math_query_list, quiz.list());
         EXPECT_EQ(t.harness().console().count("question file unusable, using the shipped questions"), 1);
     }
 }
@@ -68,14 +102,15 @@ TEST(QuestionSource, AUsableWorkingCopyIsReadAfreshAtEveryQuizStart)
     for (std::size_t size : { 20u, 16u }) {
         SCOPED_TRACE(size);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(size), list.end());
-        ASSERT_TRUE(t.main().store().rewrite(list));
+        ASSERT_TRUE(t.main().store().rewrite(list.dump()));
         ASSERT_TRUE(t.tapImage("button/btn_exec.png"));
         t.advance(500ms);
         const auto* screen = dynamic_cast<const ScrExer*>(t.runtime().screens().find(ScrExer::kName));
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->quiz().questions().size(), size);
-        EXPECT_TRUE(std::is_permutation(screen->quiz().questions().begin(), screen->quiz().questions().end(),
-                                        list.begin()));
+        EXPECT_EQ(screen->quiz().questionCount(), size);
+        const auto order = questionLines(screen->quiz());
+        const auto records = lines(testing_support::compact(list));
+        EXPECT_TRUE(std::is_permutation(order.begin(), order.end(), records.begin()));
         ASSERT_TRUE(t.tapText("Exit"));
         t.advance(500ms);
     }

@@ -109,10 +109,12 @@ TEST_F(QuizScreenTest, TheAnswerLineIsRedAndTheButtonLabelsUseThePlatformsBoldFo
         launch(device);
         t->tapImage("button/btn_exec.png");
         t->advance(500ms);
-        const auto& question = t->main().myApp().math_query_list[0];
-        const std::string wrong = question["answer"] == "D" ? "images/box_a.png" : "images/box_d.png";
+        auto* screen = dynamic_cast<QuizScreen*>(t->runtime().screens().find("scr_exer"));
+        ASSERT_NE(screen, nullptr);
+        const std::string answer(screen->quiz().question(0).answer());
+        const std::string wrong = answer == "D" ? "images/box_a.png" : "images/box_d.png";
         t->tapImage(wrong);
-        const engine::Text* line = text("Answer：" + question["answer"].get<std::string>());
+        const engine::Text* line = text("Answer：" + answer);
         ASSERT_NE(line, nullptr) << device;
         EXPECT_EQ(line->style().color, engine::Color::rgb(220, 30, 30)) << device;
         EXPECT_EQ(line->style().font, t->main().myApp().font);
@@ -143,7 +145,7 @@ TEST_F(QuizScreenTest, NothingOfAQuizIsWrittenBackToTheWorkingCopy)
     for (int i = 1; i <= 30; ++i)
         downloaded.push_back({ { "question_en", "Q" + std::to_string(i) }, { "answer", "C" }, { "choicea", i },
                                { "choiceb", i + 1 }, { "choicec", i + 2 }, { "choiced", i + 3 } });
-    ASSERT_TRUE(t->main().store().rewrite(downloaded));
+    ASSERT_TRUE(t->main().store().rewrite(downloaded.dump()));
     t->tapText("Previous");
     t->tapImage("images/box_c.png");
     t->tapText("Exit");
@@ -153,7 +155,7 @@ TEST_F(QuizScreenTest, NothingOfAQuizIsWrittenBackToTheWorkingCopy)
     // The next quiz reads the new file, with nothing answered.
     t->tapImage("button/btn_exec.png");
     t->advance(500ms);
-    EXPECT_EQ(screen->quiz().questions().size(), 30u);
+    EXPECT_EQ(screen->quiz().questionCount(), 30u);
     EXPECT_EQ(screen->quiz().rightCount(), 0);
     t->tapImage("images/box_c.png");
     EXPECT_EQ(screen->quiz().rightCount(), 1);
@@ -180,7 +182,10 @@ TEST_F(QuizScreenTest, TheElementsKeepTheirArrangementOnEveryDevice)
             SCOPED_TRACE(std::string(device) + " " + s.button);
             ASSERT_TRUE(t->tapImage(s.button));
             t->advance(500ms);
-            const std::string answer = t->main().myApp().math_query_list[0]["answer"];
+            const auto* quizScreen = dynamic_cast<const QuizScreen*>(
+                t->runtime().screens().find(std::string(s.button) == "button/btn_exec.png" ? "scr_exer" : "scr_test"));
+            ASSERT_NE(quizScreen, nullptr);
+            const std::string answer(quizScreen->quiz().question(0).answer());
             ASSERT_TRUE(t->tapImage(answer == "D" ? "images/box_a.png" : "images/box_d.png"));
 
             auto shown = [&](const std::string& id) {

@@ -1,6 +1,7 @@
 // The quiz rules on fakes: a list handed over as the question source, a manual clock driving the loop's
 // timers, the engine's generator and a quiet console, drawn into a recording view. No renderer, no launch.
 #include "app/screens/quiz.h"
+#include "app/bank/question_format.h"
 #include "engine/core/clock.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
@@ -75,20 +76,55 @@ json makeRecords(int count)
     return list;
 }
 
+// A record's texts and its mark, in one line for comparisons.
+std::string recordLine(const app::QuestionRecord& r, bool answered)
+{
+    std::string line(r.question());
+    line += "|" + std::string(r.answer());
+    for (std::size_t c = 0; c < 4; ++c)
+        line += "|" + std::string(r.choice(c));
+    return line + (answered ? "|answered" : "|-");
+}
+
+// The quiz's questions in its order, with their marks.
+std::vector<std::string> shown(const Quiz& quiz)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < quiz.questionCount(); ++i)
+        lines.push_back(recordLine(quiz.question(i), quiz.isAnswered(i)));
+    return lines;
+}
+
+// A list's records in file order, none answered.
+std::vector<std::string> lines(const app::QuestionList& list)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.push_back(recordLine(list[i], false));
+    return out;
+}
+
+// The compact list the source hands out for a JSON list; an empty one for anything that is no list of records.
+std::shared_ptr<const app::QuestionList> share(const json& list)
+{
+    auto decoded = app::QuestionFormat::decode(list.dump(), app::QuestionRules::Quiz).list;
+    return decoded ? decoded : std::make_shared<const app::QuestionList>();
+}
+
 // One quiz on a recording view, over fake services: the source hands out `source` at every start, the list
 // shared at the start lands in `shared`, the end messages are collected.
 struct QuizRig {
-    explicit QuizRig(const app::QuizMode& mode, json list = json::array()) : source(std::move(list))
+    explicit QuizRig(const app::QuizMode& mode, const json& list = json::array()) : source(share(list))
     {
         app::QuizServices services(loop, random, console);
         services.questions = [this] { return source; };
-        services.onStart = [this](const app::QuestionList& list) { shared = list; };
+        services.onStart = [this](const std::shared_ptr<const app::QuestionList>& list) { shared = list; };
         services.ShowAlert = [this](const std::string& message) { alerts.push_back(message); };
         quiz = std::make_unique<Quiz>(mode, std::move(services), view);
     }
 
     // The answer of the question on screen, and a letter that is not it.
-    std::string answer() const { return quiz->questions()[quiz->queryNo() - 1]["answer"].get<std::string>(); }
+    std::string answer() const { return std::string(quiz->question(static_cast<std::size_t>(quiz->queryNo() - 1)).answer()); }
     std::string wrongLetter() const { return answer() == "A" ? "B" : "A"; }
     int consoleCount(const std::string& line) const { return console.count(line); }
     void advance(std::chrono::milliseconds by) { loop.advance(clock, by.count()); }
@@ -97,8 +133,8 @@ struct QuizRig {
     engine::EventLoop loop { clock };
     engine::Random random { 1700000000 };
     engine::Console console { engine::Echo::Off };
-    json source;
-    json shared;
+    std::shared_ptr<const app::QuestionList> source;
+    std::shared_ptr<const app::QuestionList> shared;
     RecordingView view;
     std::vector<std::string> alerts;
     std::unique_ptr<Quiz> quiz;
@@ -195,7 +231,7 @@ TEST(Quiz, AnswersAreScoredOnceWithMarksCountersAndTheCorrectAnswerLine)
     EXPECT_EQ(rig.view.mark, QuizMark::Tick);
     EXPECT_EQ(rig.view.right, "1");
     EXPECT_EQ(rig.view.wrong, "0");
-    EXPECT_EQ(rig.quiz->questions()[0]["answered"], 1);
+    EXPECT_TRUE(rig.quiz->isAnswered(0));
     rig.quiz->onAnswerTap(rig.wrongLetter());
     EXPECT_EQ(rig.consoleCount("question answered!"), 1);
     EXPECT_EQ(rig.view.mark, QuizMark::Tick);
@@ -333,8 +369,8 @@ TEST(Quiz, ASourceWithoutRecordsLeavesNothingToPlay)
         // No score for a quiz that never was: the pupil is told there is nothing to show.
         EXPECT_EQ(rig.alerts, std::vector<std::string> { "No questions to show yet." });
         EXPECT_TRUE(rig.view.shown.empty());
-        EXPECT_TRUE(rig.quiz->questions().empty());
-        EXPECT_EQ(rig.shared, json::array());
+        EXPECT_EQ(rig.quiz->questionCount(), 0u);
+        EXPECT_TRUE(rig.shared && rig.shared->empty());
         for (const char* letter : { "A", "B" })
             rig.quiz->onAnswerTap(letter);
         rig.quiz->onNavigate("N");
@@ -358,29 +394,45 @@ TEST(Quiz, ChoicesShowNumbersInPlainDecimalAndMissingFieldsAsEmptyText)
     EXPECT_TRUE(rig.view.groupHolds("Answer："));
 }
 
+TEST(Quiz, ChoicesShowAsTheCheckerNamesThemWholeNumbersWithoutAFraction)
+{
+    const std::string file = R"([{"question_en": "Q", "answer": "A", "choicea": 3.0, "choiceb": -2.50, "choicec": 1e2,
+                                  "choiced": 12345678901234567890}])";
+    QuizRig rig(app::exerciseMode(), json::parse(file));
+    rig.quiz->fn_game();
+    ASSERT_EQ(rig.view.shown.size(), 1u);
+    std::array<std::string, 4> expected;
+    const json record = json::parse(file)[0];
+    const char* letters[] = { "A:", "B:", "C:", "D:" };
+    for (std::size_t c = 0; c < 4; ++c)
+        expected[c] = letters[c] + app::QuestionFormat::choiceText(record[app::QuestionFormat::kChoiceFields[c]]).value();
+    EXPECT_EQ(rig.view.shown.front().choices, expected);
+    EXPECT_EQ(rig.view.shown.front().choices[0], "A:3");
+}
+
 TEST(Quiz, TheRunningQuizKeepsItsListAndMarksStayInMemory)
 {
     QuizRig rig(app::exerciseMode(), makeRecords(20));
     rig.quiz->fn_game();
-    EXPECT_EQ(rig.shared, rig.quiz->questions());
+    EXPECT_EQ(rig.shared, rig.quiz->list());
     rig.quiz->onAnswerTap(rig.answer());
-    const json before = rig.quiz->questions();
+    const std::vector<std::string> before = shown(*rig.quiz);
 
     // A download lands during the quiz.
     const json downloaded = makeRecords(30);
-    rig.source = downloaded;
-    rig.shared = downloaded;
+    rig.source = share(downloaded);
+    rig.shared = rig.source;
     rig.quiz->onNavigate("N");
     rig.quiz->onNavigate("P");
-    EXPECT_EQ(rig.quiz->questions(), before);
+    EXPECT_EQ(shown(*rig.quiz), before);
     rig.quiz->onAnswerTap(rig.answer());
     EXPECT_EQ(rig.consoleCount("question answered!"), 1);
 
     // The next quiz takes the new list, with nothing answered. (That nothing reaches the question file is
     // checked on the screen, over the real store.)
     rig.quiz->fn_game();
-    EXPECT_EQ(rig.shared, rig.quiz->questions());
-    EXPECT_EQ(rig.quiz->questions().size(), 30u);
+    EXPECT_EQ(rig.shared, rig.quiz->list());
+    EXPECT_EQ(rig.quiz->questionCount(), 30u);
     EXPECT_EQ(rig.quiz->rightCount(), 0);
     rig.quiz->onAnswerTap(rig.answer());
     EXPECT_EQ(rig.quiz->rightCount(), 1);
@@ -469,12 +521,12 @@ TEST(Quiz, TheSameSeedGivesTheSameOrderOfTheWholeList)
         QuizRig rig(app::exerciseMode(), makeRecords(40));
         rig.random.seed(seed);
         rig.quiz->fn_game();
-        return rig.quiz->questions();
+        return shown(*rig.quiz);
     };
-    const json first = orderFor(1700000000);
+    const std::vector<std::string> first = orderFor(1700000000);
     EXPECT_EQ(orderFor(1700000000), first);
     EXPECT_NE(orderFor(1700000001), first);
-    const json records = makeRecords(40);
+    const std::vector<std::string> records = lines(*share(makeRecords(40)));
     EXPECT_NE(first, records);
     EXPECT_TRUE(std::is_permutation(first.begin(), first.end(), records.begin()));
     // The shuffle reaches the records beyond those a quiz shows.

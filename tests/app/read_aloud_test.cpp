@@ -61,10 +61,11 @@ public:
     {
         return *dynamic_cast<QuizScreen*>(t->runtime().screens().find(mode.screen));
     }
-    const json& current(const Mode& mode)
+    // The question on screen.
+    QuestionRecord current(const Mode& mode)
     {
         const Quiz& quiz = screen(mode).quiz();
-        return quiz.questions()[static_cast<std::size_t>(quiz.queryNo() - 1)];
+        return quiz.question(static_cast<std::size_t>(quiz.queryNo() - 1));
     }
     bool pressSpeaker() { return t->tapImage(QuizAudio::kSpeakerImage); }
     std::string box(const std::string& letter)
@@ -175,13 +176,13 @@ TEST_F(ReadAloudTest, APressReadsTheQuestionThenItsFourChoicesInTheExerciseAndTh
         const std::size_t before = audio().spoken().size();
         ASSERT_TRUE(pressSpeaker());
         ASSERT_EQ(audio().spoken().size(), before + 1);
-        const json& record = current(mode);
+        const QuestionRecord record = current(mode);
         const std::string& said = audio().spoken().back();
         EXPECT_EQ(said, SpeechForm::ofRecord(record));
         // The choices come after the question, in the order of the boxes.
-        const auto choice = [&](const char* field) { return SpeechForm::say(*QuestionFormat::choiceText(record[field])); };
-        const auto a = said.find("A: " + choice("choicea") + ".");
-        const auto d = said.find("D: " + choice("choiced") + ".");
+        const auto choice = [&](std::size_t c) { return SpeechForm::say(std::string(record.choice(c))); };
+        const auto a = said.find("A: " + choice(0) + ".");
+        const auto d = said.find("D: " + choice(3) + ".");
         EXPECT_TRUE(a != std::string::npos && d != std::string::npos && a > 0 && a < d) << said;
         EXPECT_TRUE(audio().isSpeaking());
         // The next question reads its own text.
@@ -229,11 +230,11 @@ TEST_F(ReadAloudTest, AQuestionSayFieldInTheWorkingCopyIsReadInPlaceOfTheQuestio
     enter(kModes[0]);
     for (int i = 0; i < 15; ++i) {
         pressSpeaker();
-        const json& record = current(kModes[0]);
+        const QuestionRecord record = current(kModes[0]);
         const std::string said = audio().spoken().back();
-        SCOPED_TRACE(record.dump());
-        if (record.contains("question_say")) {
-            EXPECT_EQ(said, record["question_say"].get<std::string>() + " A: eight. B: six. C: seven. D: one.");
+        SCOPED_TRACE(std::string(record.question()));
+        if (record.say()) {
+            EXPECT_EQ(said, std::string(*record.say()) + " A: eight. B: six. C: seven. D: one.");
         } else {
             EXPECT_EQ(said.rfind("Question sixteen: three plus four. A: eight.", 0), 0u) << said;
         }
@@ -314,7 +315,7 @@ TEST_F(ReadAloudTest, EachAnswerPlaysItsSoundOnceAndUnderSpeechItIsDuckedNotStop
     launch();
     const Mode& mode = kModes[0];
     enter(mode);
-    const std::string answer = current(mode)["answer"];
+    const std::string answer(current(mode).answer());
     const std::string wrongBox = answer == "A" ? box("B") : box("A");
     ASSERT_TRUE(t->tapImage(box(answer)));
     ASSERT_EQ(audio().sounds().size(), 1u);
@@ -326,7 +327,7 @@ TEST_F(ReadAloudTest, EachAnswerPlaysItsSoundOnceAndUnderSpeechItIsDuckedNotStop
 
     t->tapText("Next");
     pressSpeaker();
-    const std::string next = current(mode)["answer"];
+    const std::string next(current(mode).answer());
     t->tapImage(next == "A" ? box("B") : box("A"));
     ASSERT_EQ(audio().sounds().size(), 2u);
     EXPECT_EQ(audio().sounds()[1].duration, sounds.wrong().duration());

@@ -46,8 +46,8 @@ TEST(StartUp, WritesTheEmptyQuestionListToTheConsole)
 {
     TestApp t;
     EXPECT_EQ(t.console().front(), "myApp.math_query_list:\t0");
-    EXPECT_TRUE(t.main().myApp().math_query_list.is_array());
-    EXPECT_TRUE(t.main().myApp().math_query_list.empty());
+    EXPECT_TRUE(t.main().myApp().math_query_list != nullptr);
+    EXPECT_TRUE(t.main().myApp().math_query_list->empty());
 }
 
 TEST(StartUp, AFirstLaunchSeedsTheWorkingCopyAndASecondLeavesAChangedOneAlone)

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 namespace app {
 namespace {
@@ -85,6 +87,63 @@ TEST(Utility, SetupFileCopiesOnceAndNeverReplacesAWorkingCopy)
     TestApp second({ "iphone-640x1136", docs.path() });
     second.main().utility().setup_FILE("p1maths.json");
     EXPECT_EQ(testing_support::readWhole(working), "[]");
+}
+
+TEST(Utility, SetupFileNeverWritesThroughALinkAndNeverBlocksOnAFifo)
+{
+    namespace fs = std::filesystem;
+    const std::string shipped = testing_support::readWhole(std::string(NUMBROOK_RESOURCE_DIR) + "/p1maths.json");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& docs, const std::string& outside)> place;
+    };
+    const Case cases[] = {
+        { "a dangling working-copy link",
+          [](const std::string& docs, const std::string& outside) {
+              fs::create_symlink(outside + "/nothing.json", docs + "/p1maths.json");
+          } },
+        { "a working-copy link to a file elsewhere",
+          [](const std::string& docs, const std::string& outside) {
+              fs::create_symlink(outside + "/victim.json", docs + "/p1maths.json");
+          } },
+        { "a link where the temporary file used to be",
+          [](const std::string& docs, const std::string& outside) {
+              fs::create_symlink(outside + "/victim.json", docs + "/p1maths.json.tmp");
+          } },
+        { "a FIFO as the working copy",
+          [](const std::string& docs, const std::string&) {
+              ASSERT_EQ(::mkfifo((docs + "/p1maths.json").c_str(), 0600), 0);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir docs, outside;
+        std::ofstream(outside.path() + "/victim.json") << "victim";
+        c.place(docs.path(), outside.path());
+        TestApp t({ "iphone-640x1136", docs.path() });
+        EXPECT_FALSE(fs::is_symlink(docs.path() + "/p1maths.json"));
+        EXPECT_EQ(testing_support::readWhole(docs.path() + "/p1maths.json"), shipped);
+        EXPECT_EQ(testing_support::readWhole(outside.path() + "/victim.json"), "victim");
+        EXPECT_FALSE(fs::exists(outside.path() + "/nothing.json"));
+    }
+}
+
+TEST(Utility, SetupFileLeavesNoCutCopyOnAFullDiskAndSeedsAtTheNextLaunch)
+{
+    testing_support::TempDir docs;
+    const std::string working = docs.path() + "/p1maths.json";
+    const std::string shipped = testing_support::readWhole(std::string(NUMBROOK_RESOURCE_DIR) + "/p1maths.json");
+    {
+        testing_support::FileSizeLimit full(shipped.size() / 2);
+        TestApp first({ "iphone-640x1136", docs.path() });
+        EXPECT_FALSE(std::filesystem::exists(working));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(docs.path()), {}), 0) << "no temporary left";
+        const auto& diagnostics = first.harness().console().diagnostics();
+        EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(),
+                             "setup_FILE: p1maths.json could not be written to the documents directory"), 1);
+    }
+    TestApp second({ "iphone-640x1136", docs.path() });
+    EXPECT_EQ(testing_support::readWhole(working), shipped);
 }
 
 TEST(Utility, CheckFileExistLeavesNoFileOpen)

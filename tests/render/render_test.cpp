@@ -6,7 +6,10 @@
 #include "tests/support/reference_image.h"
 #include "tests/support/test_app.h"
 
+#include "app/screens/scr_exer.h"
 #include "engine/ads/house_ads.h"
+#include "engine/host/runtime.h"
+#include "engine/screens/screen_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +29,11 @@ std::string box(const std::string& letter)
            ".png";
 }
 
+// The answer of the exercise's question `index` (from 0) in its shuffled order.
 std::string answerOf(TestApp& app, std::size_t index)
 {
-    return app.main().myApp().math_query_list[index]["answer"].get<std::string>();
+    const auto* screen = dynamic_cast<const app::QuizScreen*>(app.runtime().screens().find(app::ScrExer::kName));
+    return screen ? std::string(screen->quiz().question(index).answer()) : std::string();
 }
 
 void startExercise(TestApp& app)

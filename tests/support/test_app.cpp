@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <random>
 #include <sstream>
 
@@ -41,6 +43,26 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
+FileSizeLimit::FileSizeLimit(std::size_t bytes)
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_oldSoft = limit.rlim_cur;
+    // A write past the limit then fails with EFBIG instead of ending the process.
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_oldSoft;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_oldHandler);
+}
+
 engine::DeviceProfile profile(const std::string& name)
 {
     auto p = engine::findDeviceProfile(name);
@@ -72,6 +94,16 @@ TestApp::TestApp(TestAppOptions options)
     m_harness = std::make_unique<engine::Harness>(app::definition(options.settings), h);
 }
 
+app::QuestionList compact(const nlohmann::json& list)
+{
+    return listOrEmpty(app::QuestionFormat::decode(list.dump(), app::QuestionRules::Quiz).list);
+}
+
+app::QuestionList listOrEmpty(const std::shared_ptr<const app::QuestionList>& list)
+{
+    return list ? *list : app::QuestionList();
+}
+
 std::string readWhole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -81,3 +113,17 @@ std::string readWhole(const std::string& path)
 }
 
 } // namespace testing_support
+
+namespace app {
+void PrintTo(const QuestionList& list, std::ostream* out)
+{
+    *out << list.size() << " records";
+    for (std::size_t i = 0; i < list.size() && i < 5; ++i) {
+        const QuestionRecord r = list[i];
+        *out << (i ? "; " : ": ") << r.question() << " [" << r.answer() << "] " << r.choice(0) << " / " << r.choice(1)
+             << " / " << r.choice(2) << " / " << r.choice(3);
+    }
+    if (list.size() > 5)
+        *out << "; ...";
+}
+} // namespace app

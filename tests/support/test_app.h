@@ -25,6 +25,19 @@ private:
     std::string m_path;
 };
 
+// While it lives, no file of this process may grow beyond `bytes`: a write past that fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::size_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_oldSoft;
+    void (*m_oldHandler)(int);
+};
+
 struct TestAppOptions {
     TestAppOptions(std::string deviceName = "iphone-640x1136", std::string documents = {})
         : device(std::move(deviceName)), documentsDir(std::move(documents)) {}
@@ -64,8 +77,18 @@ private:
     std::unique_ptr<engine::Harness> m_harness;
 };
 
+// The compact list a quiz plays for a JSON list of records; empty when it is none.
+app::QuestionList compact(const nlohmann::json& list);
+// The list, or an empty one for nothing, for comparisons.
+app::QuestionList listOrEmpty(const std::shared_ptr<const app::QuestionList>& list);
+
 // The device profile by name; the test fails if there is none.
 engine::DeviceProfile profile(const std::string& name);
 std::string readWhole(const std::string& path);
 
 } // namespace testing_support
+
+namespace app {
+// How a failed comparison shows a list: its records' texts.
+void PrintTo(const QuestionList& list, std::ostream* out);
+} // namespace app

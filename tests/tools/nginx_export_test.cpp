@@ -122,7 +122,7 @@ TEST(NginxExport, TheAppsDownloadLandsFromNginxServingTheExport)
     ASSERT_TRUE(app.harness().settle(std::chrono::seconds(10)));
     const auto bank = nlohmann::json::parse(readWhole(kBankDir + "/1-M.json"));
     EXPECT_EQ(app.harness().console().count("Total Question:\t" + std::to_string(bank.size())), 1);
-    EXPECT_EQ(app.main().store().load(), bank);
+    EXPECT_EQ(listOrEmpty(app.main().store().load()), compact(bank));
 
     struct Case {
         std::string target;

@@ -42,6 +42,18 @@ TEST(QuestionCheck, NamesEveryProblemOfEveryFile)
         { "{\"questions\": []}", { " the list is an object, not a JSON array" } },
         { "", { "1:1: invalid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal" } },
         { "", { " is not a file" }, true },
+        { "[" + kGood + "]" + std::string("\0garbage", 8),
+          { "1:" + std::to_string(kGood.size() + 3) + ": invalid JSON: a NUL byte after the value; expected end of input" } },
+        { R"([{"question_en": ")" + std::string(1001, 'q') + R"(", "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": ")"
+              + std::string(101, 'd') + R"("}])",
+          { " record 1, field question_en: is 1001 characters long, more than 1000",
+            " record 1, field choiced: is 101 characters long, more than 100" } },
+        { R"([{"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4, "question_say": ["Q"]},
+             {"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4, "question_say": "Q, said"}])",
+          { " record 1, field question_say: is an array, not a string" } },
+        { "[{\"question_en\": \"Q\", \"answer\": \"A\", \"choicea\": 1, \"choiceb\": 2, \"choicec\": 3, \"choiced\": "
+              + std::string(65, '[') + std::string(65, ']') + "}]",
+          { " values are nested more than 64 levels deep" } },
     };
     TempDir dir;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -72,6 +84,19 @@ TEST(QuestionCheck, PassesOnlyWhenEveryFilePasses)
                              "/missing.json: cannot be read\n");
     EXPECT_EQ(runProgram(NUMBROOK_CHECK_BINARY, { good, good }).exitCode, 0);
     EXPECT_EQ(runProgram(NUMBROOK_CHECK_BINARY, {}).exitCode, 2);
+}
+
+TEST(QuestionCheck, AFileLargerThanTheAppReadsIsRefused)
+{
+    TempDir dir;
+    const std::string file = dir.path() + "/large.json";
+    std::string text = "[" + kGood;
+    while (text.size() < 8 * 1024 * 1024)
+        text += "," + kGood;
+    std::ofstream(file, std::ios::binary) << text << "]";
+    const auto result = runProgram(NUMBROOK_CHECK_BINARY, { file });
+    EXPECT_EQ(result.out, file + ": is larger than the 8388608 bytes the app reads\n");
+    EXPECT_EQ(result.exitCode, 1);
 }
 
 TEST(QuestionCheck, TheShippedFileAndTheServerBankPass)

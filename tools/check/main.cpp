@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -15,9 +14,10 @@ const char* const kUsage =
     "Usage: numbrook-check FILE...\n"
     "\n"
     "Checks each question file: a JSON array of records, each with question_en (a string), answer\n"
-    "(\"A\", \"B\", \"C\" or \"D\") and choicea to choiced (strings or numbers, no two alike); further fields\n"
-    "are allowed. Every problem is named with its record number (from 1) and field. Exits 0 only when\n"
-    "every file passes, 1 when one does not, 2 when no file is given.\n"
+    "(\"A\", \"B\", \"C\" or \"D\") and choicea to choiced (strings or numbers, no two alike), an optional\n"
+    "question_say (a string); further fields are allowed. A question may hold 1000 characters, a choice\n"
+    "or an answer 100, and a file 8 MiB. Every problem is named with its record number (from 1) and\n"
+    "field. Exits 0 only when every file passes, 1 when one does not, 2 when no file is given.\n"
     "\n"
     "A question or a choice too long for its box on the quiz screen, measured with the app's fonts, is\n"
     "named with a warning: the quiz draws it smaller, and cuts it off when even its smallest size\n"
@@ -38,26 +38,28 @@ bool checkFile(const std::string& path, std::ostream& out, tools::TextFitCheck* 
         out << path << ": cannot be read\n";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const app::DecodedText decoded = app::QuestionFormat::decode(text.str());
-    if (decoded.problem) {
-        const app::FormatProblem& p = *decoded.problem;
+    // The app reads no larger question file, so a larger one would never reach a pupil.
+    std::string text;
+    text.resize(app::QuestionFormat::kMaxFileBytes + 1);
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > app::QuestionFormat::kMaxFileBytes) {
+        out << path << ": is larger than the " << app::QuestionFormat::kMaxFileBytes << " bytes the app reads\n";
+        return false;
+    }
+    const app::DecodedList decoded = app::QuestionFormat::decode(text, app::QuestionRules::Authoring);
+    for (const auto& p : decoded.problems) {
         if (p.line > 0)
             out << path << ":" << p.line << ":" << p.column << ": " << p.message << "\n";
         else
             out << path << ": " << p.describe() << "\n";
-        return false;
     }
-    const auto problems = app::QuestionFormat::check(decoded.value, app::QuestionRules::Authoring);
-    for (const auto& p : problems)
-        out << path << ": " << p.describe() << "\n";
-    if (!problems.empty())
+    if (!decoded.list)
         return false;
     if (fit)
-        for (const std::string& warning : fit->warnings(decoded.value))
+        for (const std::string& warning : fit->warnings(*decoded.list))
             out << path << ": " << warning << "\n";
-    out << path << ": ok, " << decoded.value.size() << " questions\n";
+    out << path << ": ok, " << decoded.list->size() << " questions\n";
     return true;
 }
 

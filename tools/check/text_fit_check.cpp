@@ -57,11 +57,9 @@ bool TextFitCheck::ready() const
     return true;
 }
 
-std::vector<std::string> TextFitCheck::warnings(const nlohmann::json& list)
+std::vector<std::string> TextFitCheck::warnings(const app::QuestionList& list)
 {
     std::vector<std::string> lines;
-    if (!list.is_array())
-        return lines;
     for (std::size_t r = 0; r < list.size(); ++r) {
         // The worst over the platforms and both quiz modes, by field.
         std::map<std::string, app::Overflow> worst;

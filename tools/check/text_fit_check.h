@@ -2,7 +2,7 @@
 // with the app's own fonts and layout on every platform, so that an author sees them before a pupil does.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "app/bank/question_list.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +21,7 @@ public:
     // False when the fonts cannot be opened: nothing can be measured.
     bool ready() const;
     // One line per text that needs shrinking: "record N, field F: warning: …".
-    std::vector<std::string> warnings(const nlohmann::json& list);
+    std::vector<std::string> warnings(const app::QuestionList& list);
 
 private:
     struct Fonts;

@@ -51,7 +51,8 @@ public:
 
     engine::Harness& harness()
     {
-        if (++m_runs > 50000)
+        // The console keeps only its latest lines; a count of them is only good well below that bound.
+        if (++m_runs > 50000 || m_harness->console().lines().size() + 100 > engine::Console::kKeptLines)
             relaunch();
         return *m_harness;
     }
@@ -82,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& main = *static_cast<app::Main*>(harness.app());
     const engine::Storage& storage = harness.runtime().storage();
 
-    const nlohmann::json listBefore = main.myApp().math_query_list;
-    const auto fileBefore = storage.readFile(engine::Directory::Documents, app::QuestionStore::kFileName);
+    const std::shared_ptr<const app::QuestionList> listBefore = main.myApp().math_query_list;
+    const auto fileBefore = storage.readFile(engine::Directory::Documents, app::QuestionStore::kFileName,
+                                             app::QuestionFormat::kMaxFileBytes);
     const std::size_t linesBefore = harness.console().lines().size();
 
     engine::HttpResponse response;
@@ -96,17 +98,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines.size() != linesBefore + 1)
         fail("an answer must write exactly one console line");
     const std::string& line = lines.back();
-    const nlohmann::json& list = main.myApp().math_query_list;
-    const auto fileAfter = storage.readFile(engine::Directory::Documents, app::QuestionStore::kFileName);
+    const std::shared_ptr<const app::QuestionList>& list = main.myApp().math_query_list;
+    const auto fileAfter = storage.readFile(engine::Directory::Documents, app::QuestionStore::kFileName,
+                                            app::QuestionFormat::kMaxFileBytes);
     if (startsWith(line, "Total Question:\t")) {
-        if (!app::QuestionFormat::check(list, app::QuestionRules::App).empty())
-            fail("an accepted list breaks the record rules");
-        if (line != "Total Question:\t" + std::to_string(list.size()))
+        if (!list || list == listBefore)
+            fail("an accepted list did not become the list");
+        if (line != "Total Question:\t" + std::to_string(list->size()))
             fail("the count does not match the list");
-        if (!fileAfter || nlohmann::json::parse(*fileAfter, nullptr, false) != list)
-            fail("the working copy does not hold the accepted list");
-        if (nlohmann::json::parse(response.body) != list)
-            fail("the accepted list differs from the body");
+        if (fileAfter != response.body)
+            fail("the working copy does not hold the accepted body");
+        // What the next quiz plays is what was accepted, and it keeps to the limits.
+        const auto next = main.store().load();
+        if (!next || *next != *list)
+            fail("the next quiz does not play the accepted list");
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const app::QuestionRecord r = (*list)[i];
+            if (app::QuestionFormat::characters(r.question()) > app::QuestionFormat::kMaxQuestionChars)
+                fail("an accepted question is too long");
+            if (r.answer() != "A" && r.answer() != "B" && r.answer() != "C" && r.answer() != "D")
+                fail("an accepted answer is not a letter");
+            for (std::size_t c = 0; c < 4; ++c) {
+                if (app::QuestionFormat::characters(r.choice(c)) > app::QuestionFormat::kMaxChoiceChars)
+                    fail("an accepted choice is too long");
+            }
+        }
+        // nlohmann's own parser agrees that this is JSON; a NUL byte it would stop at is refused.
+        if (response.body.find('\0') != std::string::npos || nlohmann::json::parse(response.body, nullptr, false).is_discarded())
+            fail("an accepted body is not JSON");
     } else if (startsWith(line, "Question list refused: ")) {
         if (list != listBefore)
             fail("a refused body changed the list");

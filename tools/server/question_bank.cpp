@@ -74,17 +74,12 @@ std::optional<QuestionBank> QuestionBank::load(const std::string& dir, std::vect
             errors.push_back(name + ": cannot be read");
             continue;
         }
-        const app::DecodedText decoded = app::QuestionFormat::decode(e.text);
-        if (decoded.problem) {
-            errors.push_back(name + ": " + decoded.problem->describe());
-            continue;
-        }
-        const auto problems = app::QuestionFormat::check(decoded.value, app::QuestionRules::App, kProblemsPerFile);
-        for (const auto& p : problems)
+        const app::DecodedList decoded = app::QuestionFormat::decode(e.text, app::QuestionRules::App, kProblemsPerFile);
+        for (const auto& p : decoded.problems)
             errors.push_back(name + ": " + p.describe());
-        if (!problems.empty())
+        if (!decoded.list)
             continue;
-        e.records = decoded.value.size();
+        e.records = decoded.list->size();
         bank.m_entries.emplace(e.grade + "-" + e.subject, std::move(e));
     }
     if (files.empty())
