@@ -10,10 +10,12 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -308,6 +310,31 @@ TEST(QuestionServer, RefusesToStartOnABadBankNamingFileRecordAndField)
         EXPECT_EQ(result.out.find("listening"), std::string::npos);
         for (const auto& n : c.named)
             EXPECT_NE(result.err.find(bank.path() + "/" + n), std::string::npos) << result.err;
+    }
+    // Files the app could never take, each named with why, and none of them read for ever.
+    struct Odd {
+        const char* what;
+        std::function<void(const std::string& file)> make;
+        const char* named;
+    };
+    const Odd odd[] = {
+        { "a FIFO", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, "1-M.json: not a regular file" },
+        { "a link to an endless device", [](const std::string& f) { ASSERT_EQ(symlink("/dev/zero", f.c_str()), 0); },
+          "1-M.json: not a regular file" },
+        { "a file larger than the download takes",
+          [](const std::string& f) {
+              std::ofstream(f) << "[";
+              std::filesystem::resize_file(f, 9 * 1024 * 1024);
+          },
+          "1-M.json: larger than the 8 MiB the app accepts" },
+    };
+    for (const Odd& o : odd) {
+        SCOPED_TRACE(o.what);
+        TempDir bank;
+        o.make(bank.path() + "/1-M.json");
+        const auto result = runProgram(NUMBROOK_SERVER_BINARY, { "--bank", bank.path(), "--listen", "127.0.0.1:0" });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(bank.path() + "/" + o.named), std::string::npos) << result.err;
     }
     TempDir empty;
     const auto none = runProgram(NUMBROOK_SERVER_BINARY, { "--bank", empty.path(), "--listen", "127.0.0.1:0" });

@@ -17,15 +17,26 @@ namespace {
 
 constexpr std::size_t kProblemsPerFile = 20;
 
-bool readWhole(const fs::path& path, std::string& out)
+// A bank file as the app could take it: a regular file (a FIFO would hold the start for ever, a link to a
+// device would never end) no larger than the app's download accepts. Empty when it is fine, else why not.
+std::string readBankFile(const fs::path& path, std::string& out)
 {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return "not a regular file";
+    const auto size = fs::file_size(path, ec);
+    if (ec)
+        return "cannot be read";
+    if (size > app::QuestionFormat::kMaxFileBytes)
+        return "larger than the " + std::to_string(app::QuestionFormat::kMaxFileBytes / (1024 * 1024)) +
+               " MiB the app accepts";
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return false;
+        return "cannot be read";
     std::ostringstream s;
     s << in.rdbuf();
     out = s.str();
-    return !in.bad();
+    return in.bad() ? "cannot be read" : "";
 }
 
 } // namespace
@@ -70,8 +81,8 @@ std::optional<QuestionBank> QuestionBank::load(const std::string& dir, std::vect
             errors.push_back(name + ": not named <grade>-<subject>.json (each 1 to 8 letters and digits)");
             continue;
         }
-        if (!readWhole(path, e.text)) {
-            errors.push_back(name + ": cannot be read");
+        if (const std::string why = readBankFile(path, e.text); !why.empty()) {
+            errors.push_back(name + ": " + why);
             continue;
         }
         const app::DecodedList decoded = app::QuestionFormat::decode(e.text, app::QuestionRules::App, kProblemsPerFile);
