@@ -56,8 +56,9 @@ std::vector<std::int16_t> AudioMix::render() const
     std::vector<std::int16_t> out(remaining());
     for (std::size_t i = 0; i < out.size(); ++i) {
         double v = 0;
-        const bool underSpeech = i < m_speech.size();
-        if (underSpeech)
+        const bool ours = i < m_speech.size();
+        const bool underSpeech = ours || m_speechElsewhere;
+        if (ours)
             v += m_speech[i];
         if (i < m_sounds.size())
             v += m_sounds[i] * (underSpeech ? kDuckedLevel : 1.0);

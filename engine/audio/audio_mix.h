@@ -27,6 +27,10 @@ public:
     // A sound from now on, over what is already playing.
     void addSound(const std::vector<std::int16_t>& sound);
     bool speaking() const { return !m_speech.empty(); }
+    // Speech that sounds outside this mix (a browser's own synthesiser) ducks the sounds as this mix's own
+    // speech does, for as long as it is said to sound.
+    void setSpeechElsewhere(bool speaking) { m_speechElsewhere = speaking; }
+    bool speechElsewhere() const { return m_speechElsewhere; }
     // Samples left to play.
     std::size_t remaining() const;
     // Everything left, mixed.
@@ -36,6 +40,7 @@ private:
     int m_sampleRate;
     std::vector<std::int16_t> m_speech;
     std::vector<std::int32_t> m_sounds;
+    bool m_speechElsewhere { false };
 };
 
 } // namespace engine

@@ -106,6 +106,27 @@ TEST(AudioMix, SpeechWinsASoundUnderSpeechIsDuckedAndComesBackWhenSpeechEnds)
     }
 }
 
+TEST(AudioMix, SpeechElsewhereDucksEverySoundWhileItLastsAndOurOwnSpeechStaysAsItIs)
+{
+    AudioMix mix(1000);
+    mix.addSound(constant(200, 8000));
+    mix.setSpeechElsewhere(true);
+    EXPECT_FALSE(mix.speaking());
+    const int ducked = static_cast<int>(8000 * AudioMix::kDuckedLevel);
+    // The whole of the sound, past any speech of the mix's own: its end is not known.
+    EXPECT_EQ(mix.render(), constant(200, static_cast<std::int16_t>(ducked)));
+    mix.setSpeech(constant(50, 1000));
+    auto out = mix.render();
+    EXPECT_EQ(out[10], 1000 + ducked);
+    EXPECT_EQ(out[100], ducked);
+    mix.stopSpeech();
+    mix.advance(60);
+    mix.setSpeechElsewhere(false);
+    out = mix.render();
+    ASSERT_EQ(out.size(), 140u);
+    EXPECT_EQ(out.front(), 8000);
+}
+
 TEST(AudioMix, AdvancingDropsWhatWasPlayedAndSpeechEndsWithItsLastSample)
 {
     AudioMix mix(1000);

@@ -3,6 +3,7 @@
 // origin; without a server that serves sites, a small server of the tests' own stands in.
 import { launchBrowser, Phone, kDevices, image, text, id } from './phone.mjs';
 import { startServer } from './static_server.mjs';
+import { installSpeechStandIn } from './speech_stand_in.mjs';
 import { servesSites, startQuestionServer } from './question_server.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -247,6 +248,90 @@ test('a second finger resting on the page leaves the first finger\'s touch as it
     await phone.waitFor(id('query_text'), 'the exercise');
   } finally {
     await phone.close();
+  }
+});
+
+const speechCalls = (phone) => phone.page.evaluate(() => window.speechRecord.calls.slice());
+const speechEvents = (phone) => phone.page.evaluate(() => window.speechRecord.events.slice());
+
+async function waitForSpeech(phone, count, what) {
+  await phone.page.waitForFunction((n) => window.speechRecord.calls.length >= n, count, { timeout: 5000 })
+    .catch(async () => { throw new Error(`${what}: the synthesis was asked ${JSON.stringify(await speechCalls(phone))}`); });
+  return speechCalls(phone);
+}
+
+test('the speaker reads the question and its choices with the browser\'s English voice, again on a second press, and Next stops it', async () => {
+  const phone = await Phone.open(browser, kDevices.iPhone);
+  try {
+    await installSpeechStandIn(phone.page, 'voices');
+    await phone.goto(`${site.url}/?ads=off`);
+    await phone.waitForLog(`Total Question:\t${bank.length}`);
+    const question = await openExercise(phone);
+    const speaker = await phone.waitFor((o) => id('speaker')(o) && o.alpha === 1, 'the speaker button');
+    // Showing a question says nothing.
+    check((await speechCalls(phone)).length === 0, `the synthesis was asked ${JSON.stringify(await speechCalls(phone))} unpressed`);
+
+    await phone.touch(speaker);
+    let calls = await waitForSpeech(phone, 2, 'the first press');
+    check(calls[0].call === 'cancel' && calls[1].call === 'speak', `the first press asked ${JSON.stringify(calls)}`);
+    const said = calls[1].text;
+    // The speech form: the words of the question, its signs and digits said as words, then the choices.
+    const words = question.match(/[A-Za-z]+/g);
+    const [spokenQuestion] = said.split(' A: ');
+    check(words.every((w) => spokenQuestion.includes(w)) && !/[+=\d]/.test(said),
+      `"${question}" was read as "${said}"`);
+    check(/ A: [^.]+\. B: [^.]+\. C: [^.]+\. D: [^.]+\.$/.test(said), `the choices were read as "${said}"`);
+    check(calls[1].lang === 'en-US' && calls[1].voice === 'Samantha',
+      `read in ${calls[1].lang} by ${calls[1].voice}, not by the English voice`);
+    await phone.page.waitForFunction((t) => window.speechRecord.events.some((e) => e.type === 'start' && e.text === t), said);
+
+    // Again from the beginning: the speech under way is cut and the same text spoken anew.
+    await phone.touch(speaker);
+    calls = await waitForSpeech(phone, 4, 'the second press');
+    check(calls.length === 4 && calls[2].call === 'cancel' && calls[3].call === 'speak' && calls[3].text === said,
+      `the second press asked ${JSON.stringify(calls.slice(2))}`);
+    await phone.page.waitForFunction(() => window.speechRecord.events.filter((e) => e.type === 'start').length === 2);
+    // The first utterance's late "interrupted" has come; the second still speaks, and Next cuts it.
+    await phone.page.waitForFunction(() => window.speechRecord.events.some((e) => e.type === 'interrupted'));
+    check(!(await speechEvents(phone)).some((e) => e.type === 'end'), 'an utterance ended before Next');
+    await phone.touchWhenShown(text('Next'), 'Next');
+    await phone.waitFor((o) => o.id === 'query_text' && o.text !== question, 'the second question');
+    calls = await waitForSpeech(phone, 5, 'Next');
+    await phone.page.waitForTimeout(200);
+    calls = await speechCalls(phone);
+    check(calls.length === 5 && calls[4].call === 'cancel', `Next asked ${JSON.stringify(calls.slice(4))}`);
+  } finally {
+    await phone.close();
+  }
+});
+
+test('with no speech synthesis, or no voice in it, the quiz plays on after one diagnostic', async () => {
+  const cases = [
+    { mode: 'missing', line: /^numbrook: speech: no voice, reading aloud stays silent \(the browser has no speech synthesis\)$/ },
+    // The empty list of voices and the failed utterances: one line between them.
+    { mode: 'silent', line: /^numbrook: speech: no voice, reading aloud stays silent \((the browser lists no voice|the browser could not speak: synthesis-failed)\)$/ },
+  ];
+  for (const c of cases) {
+    const phone = await Phone.open(browser, kDevices.iPhone);
+    try {
+      await installSpeechStandIn(phone.page, c.mode);
+      await phone.goto(`${site.url}/?ads=off`);
+      await phone.waitForLog(`Total Question:\t${bank.length}`);
+      const question = await openExercise(phone);
+      const speaker = await phone.waitFor((o) => id('speaker')(o) && o.alpha === 1, `${c.mode}: the speaker button`);
+      await phone.touch(speaker);
+      await phone.page.waitForTimeout(150);
+      await phone.touch(speaker);
+      const record = bank.find((r) => r.question_en === question);
+      await phone.touchWhenShown(image(`images/box_${record.answer.toLowerCase()}.png`), `${c.mode}: the right box`);
+      await phone.waitFor(id('btn_yes'), `${c.mode}: the tick`);
+      check((await phone.find(id('rightText'))).text === '1', `${c.mode}: the right counter is not 1`);
+      await phone.page.waitForTimeout(300);
+      const about = phone.others.filter((l) => /speech|voice/i.test(l));
+      check(about.length === 1 && c.line.test(about[0]), `${c.mode}: the page wrote ${JSON.stringify(phone.others)}`);
+    } finally {
+      await phone.close();
+    }
   }
 });
 

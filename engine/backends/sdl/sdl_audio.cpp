@@ -154,6 +154,21 @@ bool SdlAudio::isSpeaking() const
     return m_mix.speaking();
 }
 
+void SdlAudio::setSpeechElsewhere(bool speaking)
+{
+    if (m_mix.speechElsewhere() == speaking)
+        return;
+    if (m_device == 0) {
+        m_mix.setSpeechElsewhere(speaking);
+        return;
+    }
+    SDL_LockAudioDevice(m_device);
+    catchUp();
+    m_mix.setSpeechElsewhere(speaking);
+    requeue();
+    SDL_UnlockAudioDevice(m_device);
+}
+
 void SdlAudio::play(const Sound& sound)
 {
     if (!deviceReady())

@@ -35,6 +35,10 @@ public:
     bool isSpeaking() const override;
     void play(const Sound& sound) override;
 
+    // Speech played by someone else (the browser's synthesiser) starts or ends: sounds from then on, and
+    // the rest of those playing, are ducked under it as under speech of our own.
+    void setSpeechElsewhere(bool speaking);
+
     // False until the first sound or speech, and for good when there is no device.
     bool hasDevice() const { return m_device != 0; }
 

@@ -1,5 +1,6 @@
 // The page's side of the browser build: requests on the Fetch API, the documents folder kept in
-// IndexedDB, the canvas fitted to the window, and waking the main loop on input.
+// IndexedDB, reading aloud by the browser's speech synthesis, the canvas fitted to the window, and
+// waking the main loop on input.
 mergeInto(LibraryManager.library, {
   $numbrookWeb: {
     requests: {},
@@ -143,6 +144,88 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('resize', fit);
     window.addEventListener('orientationchange', fit);
     fit();
+  },
+
+  // Reading aloud by the browser's speech synthesis. One utterance at a time: `current` is the one under
+  // way, and the events of one cut short (which some browsers send after the next has begun) are ignored.
+  $numbrookSpeech: {
+    current: null,
+    listening: false,
+  },
+
+  // The voice to read with: the browser's default when it is English, else American English, else any
+  // English; null leaves the choice to the browser, by the utterance's language.
+  $numbrookEnglishVoice: function (voices) {
+    var lang = function (v) { return String(v.lang || '').replace('_', '-').toLowerCase(); };
+    var en = voices.filter(function (v) { return lang(v) === 'en' || lang(v).indexOf('en-') === 0; });
+    return en.filter(function (v) { return v.default; })[0] || en.filter(function (v) { return lang(v) === 'en-us'; })[0] ||
+      en[0] || null;
+  },
+
+  numbrook_speech_available__deps: ['$numbrookSpeech'],
+  numbrook_speech_available: function () {
+    var synth = typeof window !== 'undefined' ? window.speechSynthesis : undefined;
+    if (!synth || typeof SpeechSynthesisUtterance === 'undefined')
+      return 0;
+    if (!numbrookSpeech.listening && synth.addEventListener) {
+      numbrookSpeech.listening = true;
+      // Asking for the voices starts their loading where the browser loads them late.
+      synth.addEventListener('voiceschanged', function () {
+        Module['_numbrook_speech_voices'](synth.getVoices().length);
+      });
+      synth.getVoices();
+    }
+    return 1;
+  },
+
+  numbrook_speech_speak__deps: ['$numbrookSpeech', '$numbrookEnglishVoice', 'malloc', 'free'],
+  numbrook_speech_speak: function (textPtr) {
+    var synth = window.speechSynthesis;
+    numbrookSpeech.current = null;
+    synth.cancel();
+    var utterance = new SpeechSynthesisUtterance(UTF8ToString(textPtr));
+    var voice = numbrookEnglishVoice(Array.prototype.slice.call(synth.getVoices() || []));
+    if (voice)
+      utterance.voice = voice;
+    utterance.lang = voice ? voice.lang : 'en-US';
+    var ended = function (problem) {
+      if (numbrookSpeech.current !== utterance)
+        return;
+      numbrookSpeech.current = null;
+      var size = lengthBytesUTF8(problem) + 1;
+      var copy = _malloc(size);
+      stringToUTF8(problem, copy, size);
+      try {
+        Module['_numbrook_speech_ended'](copy);
+      } finally {
+        _free(copy);
+      }
+    };
+    utterance.onend = function () { ended(''); };
+    utterance.onerror = function (e) {
+      var error = e && e.error ? String(e.error) : 'unknown error';
+      // Cut short by a cancel: ended, not failed.
+      ended(error === 'interrupted' || error === 'canceled' ? '' : error);
+    };
+    numbrookSpeech.current = utterance;
+    synth.speak(utterance);
+  },
+
+  numbrook_speech_stop__deps: ['$numbrookSpeech'],
+  numbrook_speech_stop: function () {
+    var synth = typeof window !== 'undefined' ? window.speechSynthesis : undefined;
+    if (!numbrookSpeech.current)
+      return;
+    numbrookSpeech.current = null;
+    if (synth)
+      synth.cancel();
+  },
+
+  // Under way until its end or error event, and only while the browser has something to say.
+  numbrook_speech_speaking__deps: ['$numbrookSpeech'],
+  numbrook_speech_speaking: function () {
+    var synth = window.speechSynthesis;
+    return numbrookSpeech.current && synth && (synth.speaking || synth.pending) ? 1 : 0;
   },
 
   // A mark on the page's timeline, for measuring from navigation (the benchmark reads it).

@@ -1,13 +1,134 @@
-// SDL's audio device on the page, without a synthesiser.
+// Speech through the script library's numbrook_speech_* functions, sounds through SdlAudio. The page
+// reports the end of an utterance and the browser's list of voices through numbrook_speech_*; they come
+// on the page's one thread, between passes of the loop.
 #include "engine/backends/web/page_audio.h"
 
 #include "engine/backends/sdl/sdl_audio.h"
 
+#include <emscripten/emscripten.h>
+
+extern "C" {
+int numbrook_speech_available();
+void numbrook_speech_speak(const char* text);
+void numbrook_speech_stop();
+int numbrook_speech_speaking();
+}
+
 namespace engine {
+
+namespace {
+
+class PageAudio final : public Audio {
+public:
+    explicit PageAudio(Console& console) : m_console(console), m_sounds(console, SdlAudio::SynthFactory {})
+    {
+        current() = this;
+    }
+    ~PageAudio() override
+    {
+        if (current() == this)
+            current() = nullptr;
+        numbrook_speech_stop();
+    }
+    PageAudio(const PageAudio&) = delete;
+    PageAudio& operator=(const PageAudio&) = delete;
+
+    // The audio the page's reports go to: the latest made, while it lives.
+    static PageAudio*& current()
+    {
+        static PageAudio* audio = nullptr;
+        return audio;
+    }
+
+    void speak(const std::string& text) override
+    {
+        if (!speechReady())
+            return;
+        numbrook_speech_speak(text.c_str());
+        m_sounds.setSpeechElsewhere(true);
+    }
+
+    void stopSpeech() override
+    {
+        if (m_speech != Stage::Ready)
+            return;
+        numbrook_speech_stop();
+        m_sounds.setSpeechElsewhere(false);
+    }
+
+    bool isSpeaking() const override { return m_speech == Stage::Ready && numbrook_speech_speaking() != 0; }
+
+    void play(const Sound& sound) override
+    {
+        // A missed end of speech must not keep the sounds ducked: the browser's own word counts here.
+        m_sounds.setSpeechElsewhere(isSpeaking());
+        m_sounds.play(sound);
+    }
+
+    // The utterance under way ended, or failed with `problem` (empty when it was only cut short).
+    void speechEnded(const std::string& problem)
+    {
+        m_sounds.setSpeechElsewhere(isSpeaking());
+        if (!problem.empty())
+            reportSilence("the browser could not speak: " + problem);
+    }
+
+    void voicesListed(int count)
+    {
+        if (count == 0)
+            reportSilence("the browser lists no voice");
+    }
+
+private:
+    enum class Stage { NotTried, Ready, Missing };
+
+    bool speechReady()
+    {
+        if (m_speech == Stage::NotTried) {
+            m_speech = numbrook_speech_available() ? Stage::Ready : Stage::Missing;
+            if (m_speech == Stage::Missing)
+                reportSilence("the browser has no speech synthesis");
+        }
+        return m_speech == Stage::Ready;
+    }
+
+    // One line in all, whichever way the browser turns out to have no voice.
+    void reportSilence(const std::string& why)
+    {
+        if (m_reported)
+            return;
+        m_reported = true;
+        m_console.diagnostic("speech: no voice, reading aloud stays silent (" + why + ")");
+    }
+
+    Console& m_console;
+    SdlAudio m_sounds;
+    Stage m_speech { Stage::NotTried };
+    bool m_reported { false };
+};
+
+} // namespace
 
 AudioFactory pageAudio()
 {
-    return [](const Clock&, Console& console) { return std::make_unique<SdlAudio>(console, SdlAudio::SynthFactory {}); };
+    return [](const Clock&, Console& console) { return std::make_unique<PageAudio>(console); };
 }
 
 } // namespace engine
+
+extern "C" {
+
+// `problem` is the browser's error for an utterance that failed, empty for one that ended or was cut short.
+EMSCRIPTEN_KEEPALIVE void numbrook_speech_ended(const char* problem)
+{
+    if (auto* audio = engine::PageAudio::current())
+        audio->speechEnded(problem ? problem : "");
+}
+
+EMSCRIPTEN_KEEPALIVE void numbrook_speech_voices(int count)
+{
+    if (auto* audio = engine::PageAudio::current())
+        audio->voicesListed(count);
+}
+
+}

@@ -1,12 +1,14 @@
-// The audio of the browser build: short sounds through SDL's Web Audio output. Reading aloud has no
-// voice yet: the browser's own speech synthesis (window.speechSynthesis) is to be played from here.
+// The audio of the browser build: short sounds through SDL's Web Audio output, and reading aloud by the
+// browser's own speech synthesis (window.speechSynthesis), under which the sounds are ducked as under
+// speech on the desktop.
+// Supports: one utterance at a time, an English voice when the browser lists one. Lacks: a voice of our
+// own where the browser has none (then it stays silent after one diagnostic), rate and pitch.
 #pragma once
 
 #include "engine/audio/audio.h"
 
 namespace engine {
 
-// Sounds on the page's audio output; speech reports once that it has no voice and stays silent.
 AudioFactory pageAudio();
 
 } // namespace engine
