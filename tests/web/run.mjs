@@ -3,7 +3,7 @@
 // origin; without a server that serves sites, a small server of the tests' own stands in.
 import { launchBrowser, Phone, kDevices, image, text, id } from './phone.mjs';
 import { startServer } from './static_server.mjs';
-import { installSpeechStandIn } from './speech_stand_in.mjs';
+import { installOutputMeter, installSpeechStandIn } from './speech_stand_in.mjs';
 import { servesSites, startQuestionServer } from './question_server.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -264,6 +264,7 @@ test('the speaker reads the question and its choices with the browser\'s English
   const phone = await Phone.open(browser, kDevices.iPhone);
   try {
     await installSpeechStandIn(phone.page, 'voices');
+    await installOutputMeter(phone.page);
     await phone.goto(`${site.url}/?ads=off`);
     await phone.waitForLog(`Total Question:\t${bank.length}`);
     const question = await openExercise(phone);
@@ -300,6 +301,25 @@ test('the speaker reads the question and its choices with the browser\'s English
     await phone.page.waitForTimeout(200);
     calls = await speechCalls(phone);
     check(calls.length === 5 && calls[4].call === 'cancel', `Next asked ${JSON.stringify(calls.slice(4))}`);
+
+    // Speech wins: the chime of a right answer sounds well under speech, and not silenced.
+    const chimePeak = async (question) => {
+      const from = await phone.page.evaluate(() => performance.now());
+      const record = bank.find((r) => r.question_en === question);
+      await phone.touchWhenShown(image(`images/box_${record.answer.toLowerCase()}.png`), 'the right box');
+      await phone.waitFor(id('btn_yes'), 'the tick');
+      await phone.page.waitForTimeout(900);
+      return phone.page.evaluate((t) => Math.max(0, ...window.audioBlocks.filter((b) => b.t >= t).map((b) => b.peak)), from);
+    };
+    const second = (await phone.find(id('query_text'))).text;
+    const alone = await chimePeak(second);
+    await phone.touchWhenShown(text('Next'), 'Next');
+    const third = (await phone.waitFor((o) => o.id === 'query_text' && o.text !== second, 'the third question')).text;
+    await phone.touch(await phone.waitFor((o) => id('speaker')(o) && o.alpha === 1, 'the speaker button'));
+    await phone.page.waitForFunction(() => window.speechRecord.events.filter((e) => e.type === 'start').length === 3);
+    const underSpeech = await chimePeak(third);
+    check(alone > 0.05 && underSpeech > 0.1 * alone && underSpeech < 0.5 * alone,
+      `the chime peaked at ${alone.toFixed(3)} alone and at ${underSpeech.toFixed(3)} under speech`);
   } finally {
     await phone.close();
   }

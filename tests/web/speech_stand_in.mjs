@@ -107,3 +107,30 @@ export async function installSpeechStandIn(page, mode) {
     Object.defineProperty(window, 'SpeechSynthesisUtterance', { value: Utterance, configurable: true, writable: true });
   }, mode);
 }
+
+// Measures what the page plays: the loudest sample of each block its script processor (SDL's Web Audio
+// output) hands on, with the time, in window.audioBlocks.
+export async function installOutputMeter(page) {
+  await page.addInitScript(() => {
+    window.audioBlocks = [];
+    const Context = window.AudioContext || window.webkitAudioContext;
+    const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+    const create = Context.prototype.createScriptProcessor;
+    Context.prototype.createScriptProcessor = function (...args) {
+      const node = create.apply(this, args);
+      Object.defineProperty(node, 'onaudioprocess', {
+        configurable: true,
+        get: () => handler.get.call(node),
+        set: (h) => handler.set.call(node, h && function (e) {
+          h.call(this, e);
+          let peak = 0;
+          for (let c = 0; c < e.outputBuffer.numberOfChannels; ++c)
+            for (const v of e.outputBuffer.getChannelData(c))
+              peak = Math.max(peak, Math.abs(v));
+          window.audioBlocks.push({ t: performance.now(), peak });
+        }),
+      });
+      return node;
+    };
+  });
+}
