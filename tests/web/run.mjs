@@ -385,7 +385,7 @@ async function main() {
   await site.close();
   await refusing.close();
   await huge.close();
-  console.log(failed ? `${failed} of ${tests.length} browser tests failed` : `all ${tests.length} browser tests passed`);
+  console.log(`browser: ${tests.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 
