@@ -38,26 +38,26 @@ double WindowBuilder::messageHeight(const std::string& message) const
     return measured.height / measured.pixelsPerUnit;
 }
 
-GroupPtr WindowBuilder::build(const WindowSpec& spec, std::function<void(std::size_t)> onButton) const
+GroupPtr WindowBuilder::build(const WindowSpec& contents, std::function<void(std::size_t)> onButton) const
 {
-    const double message = messageHeight(spec.message);
-    const bool hasButtons = !spec.buttons.empty();
+    const double message = messageHeight(contents.message);
+    const bool hasButtons = !contents.buttons.empty();
     const double height =
         m_margin + m_bar + m_margin + message + (hasButtons ? m_buttonGap + m_buttonHeight : 0) + m_margin;
     const double top = -height / 2;
 
     auto window = m_display.newGroup();
-    window->setId(spec.name);
+    window->setId(contents.name);
     // The body swallows its touches: only a button does anything.
     window->addTouchListener([](const TouchEvent&) { return TouchResult::Claim; });
     window->addTapListener([](const TapEvent&) { return true; });
 
     addBody(*window, height);
-    addTitleBar(*window, spec, top + m_margin);
+    addTitleBar(*window, contents, top + m_margin);
     const double messageTop = top + m_margin + m_bar + m_margin;
-    addMessage(*window, spec.message, messageTop, message);
+    addMessage(*window, contents.message, messageTop, message);
     if (hasButtons)
-        addButtons(*window, spec, messageTop + message + m_buttonGap, onButton);
+        addButtons(*window, contents, messageTop + message + m_buttonGap, onButton);
     return window;
 }
 
@@ -77,7 +77,7 @@ void WindowBuilder::addBody(Group& window, double height) const
     window.insert(frame);
 }
 
-void WindowBuilder::addTitleBar(Group& window, const WindowSpec& spec, double top) const
+void WindowBuilder::addTitleBar(Group& window, const WindowSpec& contents, double top) const
 {
     const ThemeMetrics& m = m_theme.metrics();
     const ThemeColors& c = m_theme.colors();
@@ -87,7 +87,7 @@ void WindowBuilder::addTitleBar(Group& window, const WindowSpec& spec, double to
     bar->setPosition(0, y);
     window.insert(bar);
 
-    const std::string iconFile = m_theme.iconFile(spec.titleIcon);
+    const std::string iconFile = m_theme.iconFile(contents.titleIcon);
     if (!iconFile.empty()) {
         // As far from the bar's left end as from its top and bottom.
         const double icon = m.iconSize * m_scale;
@@ -97,7 +97,7 @@ void WindowBuilder::addTitleBar(Group& window, const WindowSpec& spec, double to
         window.insert(image);
     }
 
-    auto title = m_display.newText(spec.title, m_theme.fonts().title, m.titleSize * m_scale, c.titleText);
+    auto title = m_display.newText(contents.title, m_theme.fonts().title, m.titleSize * m_scale, c.titleText);
     title->setId("title");
     title->setPosition(0, y);
     window.insert(title);
@@ -111,12 +111,12 @@ void WindowBuilder::addMessage(Group& window, const std::string& message, double
     window.insert(text);
 }
 
-void WindowBuilder::addButtons(Group& window, const WindowSpec& spec, double top,
+void WindowBuilder::addButtons(Group& window, const WindowSpec& contents, double top,
                                const std::function<void(std::size_t)>& onButton) const
 {
     const ThemeMetrics& m = m_theme.metrics();
     const ThemeColors& c = m_theme.colors();
-    const double n = static_cast<double>(spec.buttons.size());
+    const double n = static_cast<double>(contents.buttons.size());
     const double width = (m_inner - (n - 1) * m_margin) / n;
 
     ShapeButtonStyle style;
@@ -131,8 +131,8 @@ void WindowBuilder::addButtons(Group& window, const WindowSpec& spec, double top
     style.fontSize = m.buttonTextSize * m_scale;
     style.look = ButtonLook::Flat;
 
-    for (std::size_t i = 0; i < spec.buttons.size(); ++i) {
-        const WindowButton& b = spec.buttons[i];
+    for (std::size_t i = 0; i < contents.buttons.size(); ++i) {
+        const WindowButton& b = contents.buttons[i];
         style.label = b.caption;
         style.icon = m_theme.iconFile(b.icon);
         style.iconSize = style.icon.empty() ? 0 : m.iconSize * m_scale;

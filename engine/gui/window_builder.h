@@ -18,15 +18,15 @@ public:
 
     // The window, centred on its origin. Its body swallows touches; `onButton` runs with the button's index
     // when a touch that began on that button ends, wherever it ends, or is cancelled.
-    GroupPtr build(const WindowSpec& spec, std::function<void(std::size_t index)> onButton) const;
+    GroupPtr build(const WindowSpec& contents, std::function<void(std::size_t index)> onButton) const;
 
 private:
     TextStyle messageStyle(double height) const;
     double messageHeight(const std::string& message) const;
     void addBody(Group& window, double height) const;
-    void addTitleBar(Group& window, const WindowSpec& spec, double top) const;
+    void addTitleBar(Group& window, const WindowSpec& contents, double top) const;
     void addMessage(Group& window, const std::string& message, double top, double height) const;
-    void addButtons(Group& window, const WindowSpec& spec, double top,
+    void addButtons(Group& window, const WindowSpec& contents, double top,
                     const std::function<void(std::size_t)>& onButton) const;
 
     const Display& m_display;

@@ -39,23 +39,23 @@ inline bool parseOptions(const std::vector<std::string>& args, const std::vector
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (const auto& candidate : table)
             if (word == candidate.name || (!candidate.shortName.empty() && word == candidate.shortName))
-                spec = &candidate;
-        if (!spec) {
+                option = &candidate;
+        if (!option) {
             error = "unknown option '" + word + "' (see --help)";
             return false;
         }
         std::string value;
-        if (!spec->valueName.empty()) {
+        if (!option->valueName.empty()) {
             if (i + 1 >= args.size()) {
                 error = word + " needs a value";
                 return false;
             }
             value = args[++i];
         }
-        if (!spec->apply(value, error))
+        if (!option->apply(value, error))
             return false;
     }
     return true;
@@ -65,11 +65,11 @@ inline bool parseOptions(const std::vector<std::string>& args, const std::vector
 inline std::string optionHelp(const std::vector<OptionSpec>& table, std::size_t column)
 {
     std::string out;
-    for (const auto& spec : table) {
-        std::string left = "  " + spec.name + (spec.valueName.empty() ? "" : " " + spec.valueName);
+    for (const auto& option : table) {
+        std::string left = "  " + option.name + (option.valueName.empty() ? "" : " " + option.valueName);
         left.resize(std::max(column, left.size() + 1), ' ');
         std::string help;
-        for (const char c : spec.help)
+        for (const char c : option.help)
             help += c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, c);
         out += left + help + "\n";
     }

@@ -58,14 +58,14 @@ void checkSizes(const engine::ThemeMetrics& m)
 
 void drawWindow(engine::Harness& h, const engine::Theme& theme, double scale)
 {
-    engine::WindowSpec spec;
-    spec.name = "WIN_FUZZ";
-    spec.title = "Numbrook Practice";
-    spec.titleIcon = 14;
-    spec.message = " Exercise Complete！ \n\nCorrect：3";
-    spec.buttons = { { 15, "Okay" } };
+    engine::WindowSpec contents;
+    contents.name = "WIN_FUZZ";
+    contents.title = "Numbrook Practice";
+    contents.titleIcon = 14;
+    contents.message = " Exercise Complete！ \n\nCorrect：3";
+    contents.buttons = { { 15, "Okay" } };
     const engine::WindowBuilder builder(h.runtime().display(), theme, scale, 208);
-    engine::GroupPtr window = builder.build(spec, {});
+    engine::GroupPtr window = builder.build(contents, {});
     const engine::Bounds box = window->localBounds();
     if (!std::isfinite(box.height) || box.height > 4096)
         fail("an accepted theme builds a window taller than any screen");
