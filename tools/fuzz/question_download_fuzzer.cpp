@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "engine/device/device_profile.h"
 #include "engine/host/harness.h"
+#include "fuzz_launch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,22 +16,12 @@
 
 namespace {
 
-// Never answers: the fuzzer hands the answers in itself.
-class SilentHttpClient final : public engine::HttpClient {
-public:
-    using HttpClient::HttpClient;
-
-protected:
-    void start(const std::string&, std::function<void(engine::HttpResponse)>) override {}
-};
 
 class Fixture {
 public:
     Fixture()
     {
-        std::random_device rd;
-        m_documents = (std::filesystem::temp_directory_path() / ("numbrook-fuzz-" + std::to_string(rd()))).string();
-        std::filesystem::create_directories(m_documents);
+        m_documents = fuzzing::freshTempDir("numbrook-fuzz-");
         relaunch();
     }
 
@@ -38,13 +29,7 @@ public:
     void relaunch()
     {
         m_harness.reset();
-        engine::HarnessOptions options;
-        // Nothing here looks at pixels.
-        options.surface = engine::Surface::Null;
-        options.device = engine::deviceProfiles().front();
-        options.resourceDir = NUMBROOK_RESOURCE_DIR;
-        options.documentsDir = m_documents;
-        options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
+        engine::HarnessOptions options = fuzzing::quietLaunch(m_documents);
         m_harness = std::make_unique<engine::Harness>(app::definition(app::Settings()), options);
         m_runs = 0;
     }

@@ -9,6 +9,7 @@
 #include "engine/device/device_profile.h"
 #include "engine/host/harness.h"
 #include "engine/screens/screen_manager.h"
+#include "fuzz_launch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,14 +22,6 @@
 
 namespace {
 
-// Never answers: the working copy stays what the fuzzer wrote.
-class SilentHttpClient final : public engine::HttpClient {
-public:
-    using HttpClient::HttpClient;
-
-protected:
-    void start(const std::string&, std::function<void(engine::HttpResponse)>) override {}
-};
 
 [[noreturn]] void fail(const char* why)
 {
@@ -40,9 +33,7 @@ class Fixture {
 public:
     Fixture()
     {
-        std::random_device rd;
-        m_documents = (std::filesystem::temp_directory_path() / ("numbrook-fuzz-quiz-" + std::to_string(rd()))).string();
-        std::filesystem::create_directories(m_documents);
+        m_documents = fuzzing::freshTempDir("numbrook-fuzz-quiz-");
         relaunch();
     }
 
@@ -50,15 +41,9 @@ public:
     void relaunch()
     {
         m_harness.reset();
-        engine::HarnessOptions options;
-        // Nothing here looks at pixels.
-        options.surface = engine::Surface::Null;
-        options.device = engine::deviceProfiles().front();
-        options.resourceDir = NUMBROOK_RESOURCE_DIR;
-        options.documentsDir = m_documents;
+        engine::HarnessOptions options = fuzzing::quietLaunch(m_documents);
         // No full-screen ad may cover the menu between two inputs.
         options.ads = engine::houseAds(engine::HouseAdsMode::Fail);
-        options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
         m_harness = std::make_unique<engine::Harness>(app::definition(app::Settings()), options);
         m_harness->advance(500);
         const auto& main = *static_cast<app::Main*>(m_harness->app());

@@ -7,6 +7,7 @@
 #include "engine/host/runtime.h"
 #include "engine/host/script_runner.h"
 #include "engine/net/http_client.h"
+#include "fuzz_launch.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,14 +18,6 @@
 
 namespace {
 
-// Never answers, and starts no thread.
-class SilentHttpClient final : public engine::HttpClient {
-public:
-    using HttpClient::HttpClient;
-
-protected:
-    void start(const std::string&, std::function<void(engine::HttpResponse)>) override {}
-};
 
 // Something for every command to find: a text, a box with an id that writes to the console when
 // tapped, and a timer that fires once.
@@ -60,11 +53,7 @@ engine::AppDefinition smallApp()
 
 const std::string& documents()
 {
-    static const std::string dir = [] {
-        const auto path = std::filesystem::temp_directory_path() / "numbrook-script-fuzz";
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
+    static const std::string dir = fuzzing::freshTempDir("numbrook-fuzz-script-");
     return dir;
 }
 
@@ -76,13 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A shot writes files, and makes folders, wherever the script names: not a thing to fuzz on a disk.
     if (script.find("shot") != std::string::npos)
         return 0;
-    engine::HarnessOptions options;
-    options.surface = engine::Surface::Null;
-    options.device = engine::deviceProfiles().front();
-    options.resourceDir = NUMBROOK_RESOURCE_DIR;
-    options.documentsDir = documents();
-    options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
-    engine::Harness harness(smallApp(), options);
+    engine::Harness harness(smallApp(), fuzzing::quietLaunch(documents()));
     std::istringstream in(script);
     std::ostringstream out, err;
     const int code = engine::runScript(harness, in, out, err, engine::ScriptOptions());
