@@ -67,9 +67,6 @@ struct Throughput {
 Throughput measureThroughput(int port, const std::string& target, std::size_t threads,
                              std::chrono::milliseconds duration, std::size_t expectedBodyBytes);
 
-// A free loopback port, found by binding port 0 and letting it go.
-int freePort();
-
 std::string readWhole(const std::string& path);
 
 } // namespace bench

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    const int nginxPort = freePort();
+    const int nginxPort = testing_support::freeLoopbackPort();
     std::ofstream(work + "/nginx.conf") << testing_support::nginxConfig(work, exportDir, nginxPort, static_cast<int>(threads));
     Program web(nginx, testing_support::nginxArguments(work));
     Program server(serverPath, { "--bank", bankDir, "--listen", "127.0.0.1:0", "--threads", std::to_string(threads) });

@@ -3,12 +3,29 @@
 // (pid, logs, temporary files) in a folder of the caller's, so that it runs without root.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 namespace testing_support {
+
+// A loopback port that was free a moment ago, for nginx to listen on (it cannot be told to pick one itself).
+inline int freeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t size = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
 
 // The nginx program, or empty when it is not installed.
 inline std::string nginxProgram()

@@ -27,24 +27,11 @@ const std::string kSourceDir = NUMBROOK_SOURCE_DIR;
 const std::string kBankDir = kSourceDir + "/tools/server/bank";
 const std::string kPath = "/quizdepot/php/getcourses.php";
 
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t size = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // nginx on a loopback port over an export folder, stopped (workers and all) at the end.
 class Nginx {
 public:
     Nginx(const std::string& program, const std::string& exportDir)
-        : m_port(freePort()), m_process(program, [&] {
+        : m_port(freeLoopbackPort()), m_process(program, [&] {
               std::ofstream(m_work.path() + "/nginx.conf") << nginxConfig(m_work.path(), exportDir, m_port, 1);
               return nginxArguments(m_work.path());
           }())
