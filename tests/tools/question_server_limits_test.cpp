@@ -62,6 +62,15 @@ TEST(QuestionServerLimits, RefusesOversizedRequestsAndServesOnAfterwards)
               return r + "\r\n";
           }(), 431 },
         { "headers of a megabyte", "GET / HTTP/1.1\r\nX-Huge: " + std::string(1 << 20, 'c') + "\r\n\r\n", 431 },
+        // Fields with nothing in them weigh as much as any others.
+        { "empty fields over 16 KB in all", [&] {
+              std::string r = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n";
+              for (int i = 0; i < 5000; ++i)
+                  r += "a:\r\n";
+              return r + "Connection: close\r\n\r\n";
+          }(), 431 },
+        { "a megabyte of empty fields", "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n"
+              + [] { std::string r; for (int i = 0; i < 250000; ++i) r += "a:\r\n"; return r; }() + "\r\n", 431 },
         { "a target over 8 KB", "GET " + kPath + "?grade=1&subject=M&pad=" + std::string(9 * 1024, 'd') + tail, 414 },
         { "a target over 16 KB", "GET /" + std::string(20 * 1024, 'e') + tail, 414 },
         { "a body over 16 KB", "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\nContent-Length: 20000\r\n\r\n"
@@ -78,6 +87,45 @@ TEST(QuestionServerLimits, RefusesOversizedRequestsAndServesOnAfterwards)
     const auto lines = server.requestLines();
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_NE(lines[2 * i].find("\" " + std::to_string(cases[i].status) + " "), std::string::npos) << lines[2 * i];
+}
+
+TEST(QuestionServerLimits, RefusesAFramingItCannotEndOrAMissingHostAndCloses)
+{
+    ServerProcess server(kBankDir);
+    const std::string line = "GET " + kPath + "?grade=1&subject=M ";
+    // Each is followed on the same connection by a request that must never be answered: behind a lenient
+    // proxy it would be a request smuggled in.
+    const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n";
+    struct Case {
+        std::string name;
+        std::string request;
+    };
+    const std::vector<Case> refused = {
+        { "a last coding that is not chunked", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n" },
+        { "chunked, then identity", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\n\r\n" },
+        { "identity alone", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: identity\r\n\r\n" },
+        { "an empty coding", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding:\r\n\r\n" },
+        { "chunked in HTTP/1.0", line + "HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" },
+        { "HTTP/1.1 with no Host", line + "HTTP/1.1\r\n\r\n" },
+        { "two Host fields", line + "HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n" },
+        { "two Host fields in HTTP/1.0", line + "HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = rawExchange(server.port(), c.request + smuggled);
+        EXPECT_EQ(statusesOf(answer), std::vector<int> { 400 }) << answer.substr(0, 200);
+    }
+    // What is well framed is still answered, and the connection goes on.
+    const std::vector<Case> served = {
+        { "a chunked body", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n" },
+        { "HTTP/1.0 with no Host", line + "HTTP/1.0\r\nConnection: keep-alive\r\n\r\n" },
+        { "one Host", line + "HTTP/1.1\r\nHost: x\r\n\r\n" },
+    };
+    for (const auto& c : served) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = rawExchange(server.port(), c.request + kGood);
+        EXPECT_EQ(statusesOf(answer), (std::vector<int> { 200, 200 })) << answer.substr(0, 200);
+    }
 }
 
 TEST(QuestionServerLimits, AnswersPipelinedRequestsInOrder)

@@ -150,10 +150,10 @@ TEST(StaticSite, TheQuestionPathStaysTheBanksAndOtherMethodsAreRefused)
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(std::string(served.sharedBody), readWhole(kBankDir + "/1-M.json"));
     EXPECT_EQ(handler.answer({ "GET", "/quizdepot/php/getcourses.php?grade=9&subject=M", {} }).status, 404);
-    for (const char* method : { "POST", "HEAD", "PUT", "DELETE" }) {
+    for (const char* method : { "POST", "PUT", "DELETE", "head" }) {
         const auto refused = handler.answer({ method, "/index.html", {} });
         EXPECT_EQ(refused.status, 405) << method;
-        EXPECT_EQ(headerOf(refused, "Allow"), "GET") << method;
+        EXPECT_EQ(headerOf(refused, "Allow"), "GET, HEAD") << method;
     }
 }
 

@@ -63,12 +63,20 @@ public:
 private:
     void readRequest();
     void readRequestNow();
+    // Reads until the buffer holds a whole header block within the limit, then parses it; then the body.
+    void readHeaderBlock();
+    void onHeaderBlock();
+    // Why a whole header block cannot be answered (a framing the server does not take, no Host); 0 when it can.
+    int headerRefusal() const;
     void setDeadline(std::chrono::milliseconds fromNow);
     void onRead(boost::beast::error_code ec);
     void answer();
+    // How much of an answer goes out: all of it, its header block with the body's length (HEAD), or its
+    // header block alone (304).
+    enum class Payload { Whole, HeadOnly, NoBody };
     template <class Response>
     void send(std::shared_ptr<Response> response, bool keepAlive);
-    void sendText(Response response, bool keepAlive, unsigned version);
+    void sendText(Response response, bool keepAlive, unsigned version, Payload payload = Payload::Whole);
     void onWritten(boost::beast::error_code ec, bool keepAlive);
     // Answers a request that could not be read whole, then closes.
     void refuse(int status, const std::string& method, const std::string& target, const std::string& remote);
@@ -91,6 +99,7 @@ private:
     bool m_reading { false };
     bool m_stopping { false };
     bool m_closed { false };
+    std::size_t m_scanned { 0 };  // How much of the buffer has been searched for the header block's end.
     std::size_t m_lingered { 0 };
     std::array<char, 256> m_drain {};  // What a client sends after the end is read into this and dropped.
     std::atomic<std::chrono::steady_clock::rep> m_deadline { 0 };  // Steady-clock ticks; 0 for none.
