@@ -88,4 +88,8 @@ function(numbrook_web_site target)
         DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html
         COMMENT "Copying the page" VERBATIM)
     add_custom_target(numbrook_site ALL DEPENDS ${target} ${NUMBROOK_SITE_DIR}/index.html)
+    # Last, a Brotli and a gzip copy beside every file, for the servers that send them.
+    add_custom_command(TARGET numbrook_site POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DSITE=${NUMBROOK_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/compress_site.cmake
+        COMMENT "Compressing the site" VERBATIM)
 endfunction()

@@ -5,8 +5,8 @@ set -euo pipefail
 
 if [ "${1:-}" = "web" ]; then
     # Emscripten compiles; dpkg-dev unpacks the libraries' Debian sources; fonttools subsets a font;
-    # Chromium and npm (for playwright-core) run the browser tests.
-    packages=(emscripten dpkg-dev fonttools chromium nodejs cmake ninja-build librsvg2-bin
+    # Chromium and npm (for playwright-core) run the browser tests; brotli and gzip compress the site.
+    packages=(emscripten dpkg-dev fonttools chromium nodejs cmake ninja-build librsvg2-bin brotli gzip
               fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback nlohmann-json3-dev ca-certificates)
     # A Node.js from elsewhere brings its own npm; Debian's npm would pull Debian's nodejs over it.
     command -v npm >/dev/null || packages+=(npm)
@@ -20,6 +20,7 @@ packages=(
     libespeak-ng-dev espeak-ng-data
     xvfb
     libboost-dev nginx
+    brotli gzip
 )
 fi
 

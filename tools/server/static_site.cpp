@@ -141,7 +141,7 @@ bool StaticSite::isContentNamed(const std::string& name)
     const auto slash = name.rfind('/');
     const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
     const auto extension = base.rfind('.');
-    if (extension == std::string::npos || extension == 0)
+    if (extension == std::string::npos || extension == 0 || extension + 1 == base.size())
         return false;
     const auto hash = base.rfind('.', extension - 1);
     if (hash == std::string::npos || extension - hash - 1 < 8)
