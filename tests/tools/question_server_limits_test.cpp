@@ -174,11 +174,20 @@ TEST(QuestionServerLimits, HoldsConnectionsWithinItsLimitsInAllAndPerAddress)
 {
     ServerProcess server(kBankDir, { "--max-connections", "3", "--max-per-address", "2" });
     const int port = server.port();
-    // Two idle connections from one address fill its share.
+    // A connection shows by an answer that it was taken in: each thread accepts from its own queue, so a
+    // connection made later may be taken first.
+    const std::string keepAlive = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n\r\n";
+    auto takenIn = [&](int fd) {
+        send(fd, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL);
+        return statusLine(readUntilClosed(fd, std::chrono::milliseconds(500))) == "HTTP/1.1 200 OK";
+    };
+    // Two connections from one address fill its share.
     const int first = connectFrom(port, "127.0.0.1");
-    const int second = connectFrom(port, "127.0.0.1");
     ASSERT_GE(first, 0);
+    ASSERT_TRUE(takenIn(first));
+    const int second = connectFrom(port, "127.0.0.1");
     ASSERT_GE(second, 0);
+    ASSERT_TRUE(takenIn(second));
     ASSERT_TRUE(waitUntil([&] { return rawExchange(port, kGood, "127.0.0.1").rfind("HTTP/1.1 503 ", 0) == 0; },
                           std::chrono::seconds(10)));
     // Another address still gets through, and with it the whole server is full.
@@ -191,9 +200,7 @@ TEST(QuestionServerLimits, HoldsConnectionsWithinItsLimitsInAllAndPerAddress)
     int holding = -1;
     ASSERT_TRUE(waitUntil([&] {
         holding = connectFrom(port, "127.0.0.2");
-        const std::string keepAlive = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n\r\n";
-        send(holding, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL);
-        if (statusLine(readUntilClosed(holding, std::chrono::milliseconds(500))) == "HTTP/1.1 200 OK")
+        if (takenIn(holding))
             return true;
         close(holding);
         return false;

@@ -40,7 +40,7 @@ std::string text(beast::string_view view)
 
 } // namespace
 
-Connection::Connection(net::ip::tcp::socket&& socket, std::string remote, ConnectionHost& host,
+Connection::Connection(Socket&& socket, std::string remote, ConnectionHost& host,
                        const ConnectionLimits& limits, Role role)
     : m_socket(std::move(socket)),
       m_remote(std::move(remote)),
@@ -138,7 +138,7 @@ void Connection::readRequest()
 
 void Connection::readRequestNow()
 {
-    m_parser.emplace();
+    m_parser = std::make_unique<http::request_parser<http::string_body>>();
     m_parser->header_limit(static_cast<std::uint32_t>(m_limits.headerBytes + kBufferSlack));
     m_parser->body_limit(m_limits.bodyBytes);
     m_scanned = 0;
@@ -260,7 +260,7 @@ void Connection::onRead(beast::error_code ec)
     }
     // The request line is read once it ends, whether or not the parser has been given it.
     const auto data = m_buffer.cdata();
-    const bool lineRead = !m_parser->get().method_string().empty()
+    const bool lineRead = (m_parser && !m_parser->get().method_string().empty())
                           || std::string_view(static_cast<const char*>(data.data()), data.size()).find("\r\n")
                                  != std::string_view::npos;
     std::string method;
@@ -378,12 +378,22 @@ void Connection::onWritten(beast::error_code ec, bool keepAlive)
         readRequest();
         return;
     }
+    // A client that asked to close has sent all it will, and loses nothing to a close now. One that may still
+    // be sending (a refused request, pipelined requests when the server stops) could lose the answer to a
+    // reset: what it sends is read out first.
+    if (!m_refused && !m_stopping && m_buffer.size() == 0) {
+        beast::error_code ignored;
+        m_closed = true;
+        m_socket.close(ignored);
+        return;
+    }
     lingerThenClose();
 }
 
 void Connection::refuse(int status, const std::string& method, const std::string& target, const std::string& remote)
 {
     Response response = RequestHandler::refusal(status);
+    m_refused = true;
     m_host.logRequest(remote, method, target, status, response.body.size());
     // What was read of the request is of no more use.
     m_parser.reset();
@@ -403,7 +413,9 @@ void Connection::lingerThenClose()
         m_buffer.shrink_to_fit();
         setDeadline(kLingerTime);
     }
-    m_socket.async_read_some(net::buffer(m_drain), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+    if (!m_drain)
+        m_drain = std::make_unique<std::array<char, 256>>();
+    m_socket.async_read_some(net::buffer(*m_drain), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
         self->m_lingered += n + 1;
         if (ec || self->m_lingered > kLingerBytes) {
             self->close();
