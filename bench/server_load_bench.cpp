@@ -66,13 +66,22 @@ void closeAll(std::vector<int>& fds)
     fds.clear();
 }
 
-void slowAndIdle(int port, const std::string& expected, std::size_t idleCount, std::size_t slowCount)
+void slowAndIdle(int port, int pid, const std::string& expected, std::size_t idleCount, std::size_t slowCount)
 {
     std::vector<int> idle;
     std::vector<int> slow;
+    const long before = statusKiB(pid, "VmRSS");
     for (std::size_t i = 0; i < idleCount; ++i)
         if (const int fd = connectFrom(sourceAddress(1, i, kPerSource), port); fd >= 0)
             idle.push_back(fd);
+    // Until the server has taken them all in.
+    std::this_thread::sleep_for(milliseconds(1500));
+    const long after = statusKiB(pid, "VmRSS");
+    const double each = idle.empty() ? 0.0 : static_cast<double>(after - before) * 1024.0 / static_cast<double>(idle.size());
+    report(!idle.empty() && each <= 1024.0, "an idle connection costs at most 1 KB of the server's memory",
+           fixed(each) + " bytes each: resident " + fixed(static_cast<double>(before) / 1024.0) + " MiB before "
+               + std::to_string(idle.size()) + " idle connections, " + fixed(static_cast<double>(after) / 1024.0)
+               + " MiB with them");
     const std::string start = "GET " + kTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
     for (std::size_t i = 0; i < slowCount; ++i) {
         if (const int fd = connectFrom(sourceAddress(2, i, kPerSource), port); fd >= 0) {
@@ -370,7 +379,7 @@ int main(int argc, char** argv)
 
     auto wanted = [&](const char* name) { return only.empty() || only == name; };
     if (wanted("slow"))
-        slowAndIdle(port, expected, kIdle, kSlow);
+        slowAndIdle(port, server.pid(), expected, kIdle, kSlow);
     if (wanted("floods"))
         headerFloods(port, server.pid(), expected);
     if (wanted("empty-fields"))
