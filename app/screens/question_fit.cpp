@@ -1,6 +1,8 @@
 // Styles of the question's texts and the check of what would need shrinking.
 #include "app/screens/question_fit.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -29,6 +31,17 @@ engine::TextStyle choiceStyle(const std::string& font, double size)
     style.color = engine::Color::rgb(0, 0, 0);
     style.box = kChoiceBox;
     style.minSize = kSmallestTextSize;
+    return style;
+}
+
+engine::TextStyle choicesStyleFor(const engine::TextShaper& shaper, const std::array<std::string, 4>& choices,
+                                  const std::string& font, double size)
+{
+    engine::TextStyle style = choiceStyle(font, size);
+    double common = size;
+    for (const std::string& choice : choices)
+        common = std::min(common, shaper.fit(choice, style).size);
+    style.size = common;
     return style;
 }
 

@@ -308,8 +308,9 @@ void QuizScreen::showQuestion(const QuestionTexts& texts)
     query->setId("query_text");
     m_questionGroup->insert(query);
 
+    // All four at one size, the one the longest fits at.
+    const engine::TextStyle choice = choicesStyleFor(d.shaper(), texts.choices, m_context.myApp.font, m_look.choiceTextSize);
     for (int i = 0; i < 4; ++i) {
-        const engine::TextStyle choice = choiceStyle(m_context.myApp.font, m_look.choiceTextSize);
         auto text = d.newText(texts.choices[static_cast<std::size_t>(i)], choice);
         const engine::Point c = boxCentre(i);
         text->setPosition(c.x, c.y);

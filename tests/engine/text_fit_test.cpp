@@ -144,5 +144,50 @@ TEST(TextFitRender, AFittedTextThatStillOverflowsIsCutAtItsBox)
     EXPECT_EQ(inkOutside(12), 0);
 }
 
+TEST(TextFitRender, AFittedTextThatStillOverflowsKeepsItsFirstLines)
+{
+    // The same text at the smallest size, once fitted to a box it overflows and once in a box that grows with
+    // its lines, each with its top left at (60, 200), two pixels a unit: inside the box they must be one
+    // picture, the cut text shown from its first line down.
+    const std::string text = "first line, then word word word word word word word word word word word word word word "
+                             "word word word word word word word word word word word word word word word word";
+    const Color white = Color::rgb(255, 255, 255);
+    auto shoot = [&](Size box, double minSize, const std::string& name) {
+        auto h = testing_support::bareHarness("iphone-640x1136", { 320, 568 });
+        Runtime& rt = h->runtime();
+        rt.stage().setBackground(white);
+        rt.setStatusBar(StatusBar::Hidden);
+        TextStyle s;
+        s.font = "HelveticaNeue-Light";
+        s.size = 12;
+        s.box = box;
+        s.minSize = minSize;
+        auto t = rt.display().newText(text, s);
+        t->setAnchor(0, 0);
+        t->setPosition(60, 200);
+        rt.stage().layer(Layer::Screens).insert(t);
+        EXPECT_GT(t->inkSize().height, 40);
+        const std::string path = (std::filesystem::path(::testing::TempDir()) / name).string();
+        EXPECT_TRUE(h->shot(path));
+        return path;
+    };
+    const std::string cut = shoot({ 200, 40 }, 12, "fit-first-cut.png");
+    const std::string whole = shoot({ 200, 0 }, 0, "fit-first-whole.png");
+    std::vector<std::pair<int, int>> points;
+    for (int x = 120; x < 520; x += 2)
+        for (int y = 400; y < 480; y += 2)
+            points.emplace_back(x, y);
+    const std::vector<Color> shown = testing_support::pngPixels(cut, points);
+    const std::vector<Color> expected = testing_support::pngPixels(whole, points);
+    ASSERT_EQ(shown.size(), expected.size());
+    int inked = 0, differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        inked += !(expected[i] == white);
+        differing += !(shown[i] == expected[i]);
+    }
+    EXPECT_GT(inked, 100) << "the points cover the text's first lines";
+    EXPECT_EQ(differing, 0);
+}
+
 } // namespace
 } // namespace engine
