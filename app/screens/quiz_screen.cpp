@@ -15,6 +15,7 @@
 #include "engine/screens/screen_manager.h"
 #include "engine/widgets/push_button.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace app {
@@ -50,7 +51,7 @@ constexpr double kPanelToBoxes = 10;
 constexpr double kButtonGap = 15;         // Between the buttons of the bottom row.
 constexpr double kAboveBanner = 8;        // From the bottom row to the banner's strip.
 constexpr double kMarkDrop = 70;          // Below the upper row: in the lower row's gap, rows 60 or 80 apart.
-constexpr double kAnswerLineDrop = 16;    // From the lower boxes' bottom edge to the answer line's centre.
+constexpr double kAnswerLineDrop = 16;    // From the lower boxes' bottom edge, or the mark's when lower, to the answer line's centre.
 constexpr double kClockDrop = 2;          // Its larger digits sit a little lower to look level with the counters.
 
 // The places that follow from them.
@@ -351,7 +352,9 @@ void QuizScreen::setWrongCounter(const std::string& text)
 void QuizScreen::showCorrectAnswer(const std::string& line)
 {
     auto text = m_context.display.newText(line, m_context.myApp.font, kAnswerLineSize, kRed);
-    text->setPosition(m_context.globals.W / 2, lowerRowY() + kBoxSize.height / 2 + kAnswerLineDrop);
+    // Under the boxes, and in the test, where the rows are closer, under the large cross that reaches below them.
+    const double above = std::max(lowerRowY() + kBoxSize.height / 2, kMarkY + kMarkSize / 2);
+    text->setPosition(m_context.globals.W / 2, above + kAnswerLineDrop);
     text->setId("answer");
     m_questionGroup->insert(text);
 }

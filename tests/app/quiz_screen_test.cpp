@@ -190,6 +190,7 @@ TEST_F(QuizScreenTest, TheElementsKeepTheirArrangementOnEveryDevice)
 
             EXPECT_DOUBLE_EQ(line.centre().x, W / 2);
             EXPECT_GE(line.y, c.y + c.height);
+            EXPECT_GE(line.y, mark.y + mark.height) << "the answer line is clear of the large mark";
             EXPECT_LE(line.y + line.height, exit.y);
 
             EXPECT_DOUBLE_EQ(exit.y, previous.y);
