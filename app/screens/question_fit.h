@@ -54,7 +54,8 @@ struct Overflow {
     bool fitsAtSmallest;  // False when even the smallest size overflows: the pupil sees it cut.
 };
 
-// The texts of a record that would be drawn smaller than their size, in `font`, with choices at `choiceSize`.
+// The texts of a record too long for their boxes at their own size, in `font`, with choices at `choiceSize`;
+// a choice with the size all four are drawn at.
 std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const QuestionRecord& record,
                                   const std::string& font, double choiceSize);
 
