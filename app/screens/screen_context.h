@@ -33,7 +33,7 @@ struct ScreenContext {
     const engine::Display& display;
     engine::Stage& stage;
     engine::ScreenManager& screens;
-    // The clock, the test's countdown timers and the interstitial's moment.
+    // The clock that seeds the generator, and the timers of the test's countdown.
     engine::EventLoop& loop;
     engine::Console& console;
     // Answer sounds and reading aloud.
