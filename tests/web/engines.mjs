@@ -185,13 +185,17 @@ async function play(engine, display) {
   let tab;
   let passed = 0;
   let failed = 0;
+  let expired = false;
   const watchdog = setTimeout(() => {
     console.log(`# ${engine}: still playing after ${kEngineTimeout} ms; its browser is killed`);
+    expired = true;
     tab?.kill();
   }, kEngineTimeout);
   try {
     tab = await kEngines[engine].open({ display });
     killers.add(() => tab.kill());
+    if (expired)
+      tab.kill();
     console.log(`# ${engine}: ${tab.version}, the site at ${site.url}`);
     let broken = null;
     for (const [name, body] of steps(engine, tab, site)) {
@@ -237,7 +241,13 @@ async function main() {
   const engines = chosen.length ? chosen : Object.keys(kEngines);
   for (const e of engines)
     check(kEngines[e], `no engine "${e}"; there are ${Object.keys(kEngines).join(', ')}`);
-  const x = await startXvfb();
+  const x = await startXvfb().catch((e) => {
+    for (const engine of engines) {
+      console.log(`not ok - ${engine}: no virtual display: ${e.message}`);
+      console.log(`${engine}: 0 passed, 1 failed`);
+    }
+    process.exit(1);
+  });
   killers.add(() => x.kill());
   let failed = 0;
   try {

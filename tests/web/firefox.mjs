@@ -2,6 +2,9 @@
 // A window on a virtual display, not headless: headless Firefox finds no GL driver for WebGL.
 import puppeteer from 'puppeteer-core';
 import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 
 // Firefox: NUMBROOK_FIREFOX, else the first firefox-esr or firefox on the PATH.
 export function firefoxPath() {
@@ -17,14 +20,22 @@ export class FirefoxTab {
     if (!executablePath)
       throw new Error('no firefox-esr or firefox on the PATH, nor NUMBROOK_FIREFOX');
     const tab = new FirefoxTab();
-    tab.browser = await puppeteer.launch({
-      browser: 'firefox', executablePath, headless: false, env: { ...process.env, DISPLAY: display },
-      defaultViewport: { width, height }, timeout: 30000, protocolTimeout: 30000,
-      // The closed network here refuses what Firefox fetches for itself; nothing of ours needs it.
-      extraPrefsFirefox: { 'network.connectivity-service.enabled': false, 'network.captive-portal-service.enabled': false },
-    });
-    tab.version = await tab.browser.version();
-    tab.page = await tab.browser.newPage();
+    // A new profile of our own, so that even a killed run can remove it.
+    tab.profile = mkdtempSync(path.join(os.tmpdir(), 'numbrook-firefox-'));
+    try {
+      tab.browser = await puppeteer.launch({
+        browser: 'firefox', executablePath, headless: false, env: { ...process.env, DISPLAY: display },
+        userDataDir: tab.profile,
+        defaultViewport: { width, height }, timeout: 30000, protocolTimeout: 30000,
+        // The closed network here refuses what Firefox fetches for itself; nothing of ours needs it.
+        extraPrefsFirefox: { 'network.connectivity-service.enabled': false, 'network.captive-portal-service.enabled': false },
+      });
+      tab.version = await tab.browser.version();
+      tab.page = await tab.browser.newPage();
+    } catch (e) {
+      tab.kill();
+      throw e;
+    }
     tab.page.on('console', (m) => (m.type() === 'log' ? tab.logs : tab.others).push(m.text()));
     tab.page.on('pageerror', (e) => tab.errors.push(e.message));
     return tab;
@@ -69,12 +80,14 @@ export class FirefoxTab {
   // Firefox and its content processes at once: puppeteer starts it as the leader of a process group.
   kill() {
     const child = this.browser?.process();
-    if (!child?.pid)
-      return;
-    try {
-      process.kill(-child.pid, 'SIGKILL');
-    } catch {
-      // Already gone.
+    if (child?.pid) {
+      try {
+        process.kill(-child.pid, 'SIGKILL');
+      } catch {
+        // Already gone.
+      }
     }
+    if (this.profile)
+      rmSync(this.profile, { recursive: true, force: true });
   }
 }

@@ -39,9 +39,13 @@ export class WebDriverSession {
     const keep = (chunk) => { session.output = (session.output + chunk).slice(-4000); };
     child.stdout.on('data', keep);
     child.stderr.on('data', keep);
+    let failure = null;
+    child.on('error', (e) => { failure = e; });
     try {
       const deadline = Date.now() + 10000;
       for (;;) {
+        if (failure)
+          throw new Error(`${driver} could not start: ${failure.message}`);
         if (child.exitCode !== null || child.signalCode !== null)
           throw new Error(`${driver} exited at start with ${child.exitCode ?? child.signalCode}: ${session.output}`);
         const ready = await session.raw('GET', '/status', undefined, 1000).then((s) => s.ready).catch(() => false);
