@@ -6,6 +6,7 @@ import { WebKitTab } from './webdriver.mjs';
 import { FirefoxTab } from './firefox.mjs';
 import { startXvfb } from './xvfb.mjs';
 import { servesSites, startQuestionServer } from './question_server.mjs';
+import { kDevices } from './phone.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,7 +19,12 @@ const shotsDir = process.env.NUMBROOK_WEB_SHOTS || path.join(siteDir, '..', 'tes
 mkdirSync(shotsDir, { recursive: true });
 const bankDir = path.join(here, 'bank');
 const bank = JSON.parse(readFileSync(path.join(bankDir, '1-M.json'), 'utf8'));
-const kEngines = { webkit: WebKitTab, firefox: FirefoxTab };
+// WebKit as the engine of every iPhone: with an iPhone's user agent the app takes an iPhone's way (its
+// model, content area and fonts); Firefox as itself, a desktop browser.
+const kEngines = {
+  webkit: { Tab: WebKitTab, options: { userAgent: kDevices.iPhone.userAgent } },
+  firefox: { Tab: FirefoxTab, options: {} },
+};
 // One engine's whole play, however it goes: past this its browser is killed.
 const kEngineTimeout = 240000;
 
@@ -192,7 +198,7 @@ async function play(engine, display) {
     tab?.kill();
   }, kEngineTimeout);
   try {
-    tab = await kEngines[engine].open({ display });
+    tab = await kEngines[engine].Tab.open({ display, ...kEngines[engine].options });
     killers.add(() => tab.kill());
     if (expired)
       tab.kill();

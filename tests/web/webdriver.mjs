@@ -166,7 +166,7 @@ function drainConsole() {
 
 // The smoke play's view of a WebKit page: what it shows, its console, clicks and screenshots.
 export class WebKitTab {
-  static async open({ display, width = 390, height = 844 }) {
+  static async open({ display, width = 390, height = 844, userAgent }) {
     const { driver, browser } = webkitPaths();
     if (!driver)
       throw new Error('no WebKitWebDriver on the PATH (Debian: webkit2gtk-driver), nor NUMBROOK_WEBKIT_DRIVER');
@@ -177,7 +177,8 @@ export class WebKitTab {
       capabilities: {
         'webkitgtk:browserOptions': {
           binary: browser,
-          args: ['--automation'],
+          // MiniBrowser takes WebKit's settings as options, also for the automation's windows.
+          args: ['--automation', ...(userAgent ? [`--user-agent=${userAgent}`] : [])],
         },
         timeouts: { script: 15000, pageLoad: 30000, implicit: 0 },
       },
