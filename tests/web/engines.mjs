@@ -7,6 +7,7 @@ import { FirefoxTab } from './firefox.mjs';
 import { startXvfb } from './xvfb.mjs';
 import { servesSites, startQuestionServer } from './question_server.mjs';
 import { kDevices } from './phone.mjs';
+import { decodePng } from './png.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -55,8 +56,12 @@ class Player {
   async started(timeout = 30000) {
     const deadline = Date.now() + timeout;
     while (!(await this.tab.evaluate(() => window.numbrook !== undefined))) {
-      if (Date.now() > deadline)
-        throw new Error(`the app did not start in ${timeout} ms; the page wrote ${JSON.stringify(this.tab.others)}`);
+      if (Date.now() > deadline) {
+        await this.tab.poll();
+        const says = await this.tab.evaluate(() => document.body?.innerText.trim().slice(0, 300));
+        throw new Error(`the app did not start in ${timeout} ms; the page says ${JSON.stringify(says)} and wrote ` +
+          `${JSON.stringify([...this.tab.others, ...this.tab.errors])}`);
+      }
       await sleep(100);
     }
   }
@@ -111,6 +116,14 @@ class Player {
     await this.waitFor(shown(image('button/btn_test.png')), 'the Test button');
   }
 
+  // The colour the engine drew at a content point, read off a screenshot: dump() tells what the app
+  // would show, only the pixels that WebGL drew it.
+  async colourAt(picture, x, y) {
+    const p = await this.tab.evaluate((x, y) => ({ ...window.numbrook.toPage(x, y), width: window.innerWidth }), x, y);
+    const scale = picture.width / p.width;
+    return picture.at(p.x * scale, p.y * scale);
+  }
+
   async openExercise() {
     await this.click(image('button/btn_exec.png'), 'the Exercise button');
     return (await this.waitFor(id('query_text'), 'the first question')).text;
@@ -127,7 +140,16 @@ function steps(engine, tab, site) {
       await tab.goto(home);
       await player.menu();
       await player.waitForLog(`Total Question:\t${bank.length}`);
-      await shot('menu');
+      // Beside its label, the Exercise button is green and the Test button orange.
+      const picture = decodePng(await shot('menu'));
+      const beside = async (file) => {
+        const o = await player.find(image(file));
+        return player.colourAt(picture, o.x + o.width * 0.12, o.y + o.height / 2);
+      };
+      const [r1, g1, b1] = await beside('button/btn_exec.png');
+      const [r2, g2, b2] = await beside('button/btn_test.png');
+      check(g1 > r1 + 40 && g1 > b1 + 40 && r2 > g2 + 40 && g2 > b2,
+        `the menu is not drawn: the Exercise button shows rgb(${r1}, ${g1}, ${b1}), the Test button rgb(${r2}, ${g2}, ${b2})`);
     }],
     ['an exercise plays by click to its end dialog', async () => {
       let question = await player.openExercise();
@@ -137,9 +159,19 @@ function steps(engine, tab, site) {
       await player.waitFor(id('btn_yes'), 'the tick');
       check((await player.find(id('rightText')))?.text === '1', 'the right counter is not 1');
       await shot('right');
-      // Fourteen presses of Next bring the other fourteen questions; the fifteenth ends the exercise.
+      await player.click(text('Next'), 'Next on question 1');
+      const first = question;
+      question = (await player.waitFor((o) => o.id === 'query_text' && o.text !== first, 'question 2')).text;
+      const second = bank.find((r) => r.question_en === question);
+      check(second, `"${question}" is not a downloaded question`);
+      const wrong = 'ABCD'.split('').find((l) => l !== second.answer);
+      await player.click(image(`images/box_${wrong.toLowerCase()}.png`), 'a wrong box');
+      await player.waitFor(id('btn_no'), 'the cross');
+      await player.waitFor(text(`Answer：${second.answer}`), 'the correct letter');
+      check((await player.find(id('wrongText')))?.text === '1', 'the wrong counter is not 1');
+      // Thirteen more presses of Next bring the other thirteen questions; the fifteenth ends the exercise.
       const done = text(' Exercise Complete！ \n\nCorrect：1');
-      for (let i = 2; i <= 15; ++i) {
+      for (let i = 3; i <= 15; ++i) {
         await player.click(text('Next'), `Next on question ${i - 1}`);
         const before = question;
         question = (await player.waitFor((o) => o.id === 'query_text' && o.text !== before, `question ${i}`)).text;

@@ -68,8 +68,8 @@ export class FirefoxTab {
     return this.page.mouse.click(x, y, { delay: 50 });
   }
 
-  screenshot(file) {
-    return this.page.screenshot({ path: file });
+  async screenshot(file) {
+    return Buffer.from(await this.page.screenshot({ path: file }));
   }
 
   async close() {

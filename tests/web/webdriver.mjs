@@ -229,8 +229,9 @@ export class WebKitTab {
   }
 
   async screenshot(file) {
-    const png = await this.session.command('GET', '/screenshot', undefined, 15000);
-    writeFileSync(file, Buffer.from(png, 'base64'));
+    const png = Buffer.from(await this.session.command('GET', '/screenshot', undefined, 15000), 'base64');
+    writeFileSync(file, png);
+    return png;
   }
 
   close() {
