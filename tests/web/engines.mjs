@@ -216,7 +216,7 @@ function steps(engine, tab, site) {
   ];
 }
 
-async function play(engine, display) {
+async function play(engine, x) {
   const started = Date.now();
   const site = await startQuestionServer({ binary: serverBinary, siteDir, bankDir });
   killers.add(site.kill);
@@ -230,7 +230,7 @@ async function play(engine, display) {
     tab?.kill();
   }, kEngineTimeout);
   try {
-    tab = await kEngines[engine].Tab.open({ display, ...kEngines[engine].options });
+    tab = await kEngines[engine].Tab.open({ env: x.env(), ...kEngines[engine].options });
     killers.add(() => tab.kill());
     if (expired)
       tab.kill();
@@ -290,7 +290,7 @@ async function main() {
   let failed = 0;
   try {
     for (const engine of engines)
-      failed += await play(engine, x.display);
+      failed += await play(engine, x);
   } finally {
     await x.close();
   }

@@ -15,7 +15,7 @@ export function firefoxPath() {
 
 // The smoke play's view of a Firefox page: what it shows, its console, clicks and screenshots.
 export class FirefoxTab {
-  static async open({ display, width = 390, height = 844 }) {
+  static async open({ env, width = 390, height = 844 }) {
     const executablePath = firefoxPath();
     if (!executablePath)
       throw new Error('no firefox-esr or firefox on the PATH, nor NUMBROOK_FIREFOX');
@@ -24,7 +24,7 @@ export class FirefoxTab {
     tab.profile = mkdtempSync(path.join(os.tmpdir(), 'numbrook-firefox-'));
     try {
       tab.browser = await puppeteer.launch({
-        browser: 'firefox', executablePath, headless: false, env: { ...process.env, DISPLAY: display },
+        browser: 'firefox', executablePath, headless: false, env,
         userDataDir: tab.profile,
         defaultViewport: { width, height }, timeout: 30000, protocolTimeout: 30000,
         // The closed network here refuses what Firefox fetches for itself; nothing of ours needs it.

@@ -166,12 +166,11 @@ function drainConsole() {
 
 // The smoke play's view of a WebKit page: what it shows, its console, clicks and screenshots.
 export class WebKitTab {
-  static async open({ display, width = 390, height = 844, userAgent }) {
+  static async open({ env, width = 390, height = 844, userAgent }) {
     const { driver, browser } = webkitPaths();
     if (!driver)
       throw new Error('no WebKitWebDriver on the PATH (Debian: webkit2gtk-driver), nor NUMBROOK_WEBKIT_DRIVER');
     const tab = new WebKitTab();
-    const env = { ...process.env, DISPLAY: display };
     tab.session = await WebDriverSession.start({
       driver, env,
       capabilities: {

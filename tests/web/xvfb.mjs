@@ -33,6 +33,12 @@ export async function startXvfb({ timeout = 15000 } = {}) {
   child.removeAllListeners('exit');
   return {
     display,
+    // The environment of a program that must open its windows here, also from a Wayland desktop.
+    env() {
+      const env = { ...process.env, DISPLAY: display, GDK_BACKEND: 'x11', MOZ_ENABLE_WAYLAND: '0' };
+      delete env.WAYLAND_DISPLAY;
+      return env;
+    },
     close: () => new Promise((resolve) => {
       if (child.exitCode !== null || child.signalCode !== null)
         return resolve();
