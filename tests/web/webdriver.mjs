@@ -4,14 +4,12 @@ import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import { writeFileSync } from 'node:fs';
 
-const kDefaultBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-
-// WebKitWebDriver: NUMBROOK_WEBKIT_DRIVER, else the one on the PATH. MiniBrowser: NUMBROOK_WEBKIT_BROWSER,
-// else Debian's.
+// WebKitWebDriver: NUMBROOK_WEBKIT_DRIVER, else the one on the PATH. The browser: NUMBROOK_WEBKIT_BROWSER,
+// else the MiniBrowser the driver was built with (Debian's sits beside its WebKitGTK library).
 export function webkitPaths() {
   const driver = process.env.NUMBROOK_WEBKIT_DRIVER ||
     execFileSync('sh', ['-c', 'command -v WebKitWebDriver || true'], { encoding: 'utf8' }).trim();
-  return { driver, browser: process.env.NUMBROOK_WEBKIT_BROWSER || kDefaultBrowser };
+  return { driver, browser: process.env.NUMBROOK_WEBKIT_BROWSER };
 }
 
 function freePort() {
@@ -175,7 +173,7 @@ export class WebKitTab {
       driver, env,
       capabilities: {
         'webkitgtk:browserOptions': {
-          binary: browser,
+          ...(browser ? { binary: browser } : {}),
           // MiniBrowser takes WebKit's settings as options, also for the automation's windows.
           args: ['--automation', ...(userAgent ? [`--user-agent=${userAgent}`] : [])],
         },
