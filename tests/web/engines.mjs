@@ -8,6 +8,7 @@ import { startXvfb } from './xvfb.mjs';
 import { servesSites, startQuestionServer } from './question_server.mjs';
 import { kDevices } from './phone.mjs';
 import { decodePng } from './png.mjs';
+import { until } from './waiting.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -40,7 +41,6 @@ function check(condition, message) {
     throw new Error(message);
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const image = (file) => (o) => o.kind === 'image' && o.image === file;
 const text = (t) => (o) => o.kind === 'text' && o.text === t;
 const id = (i) => (o) => o.id === i;
@@ -54,53 +54,31 @@ class Player {
   }
 
   async started(timeout = 30000) {
-    const deadline = Date.now() + timeout;
-    while (!(await this.tab.evaluate(() => window.numbrook !== undefined))) {
-      if (Date.now() > deadline) {
-        await this.tab.poll();
-        const says = await this.tab.evaluate(() => document.body?.innerText.trim().slice(0, 300));
-        throw new Error(`the app did not start in ${timeout} ms; the page says ${JSON.stringify(says)} and wrote ` +
-          `${JSON.stringify([...this.tab.others, ...this.tab.errors])}`);
-      }
-      await sleep(100);
-    }
+    await until(() => this.tab.evaluate(() => window.numbrook !== undefined), async () => {
+      await this.tab.poll();
+      const says = await this.tab.evaluate(() => document.body?.innerText.trim().slice(0, 300));
+      return `the app did not start in ${timeout} ms; the page says ${JSON.stringify(says)} and wrote ` +
+        `${JSON.stringify([...this.tab.others, ...this.tab.errors])}`;
+    }, timeout, 100);
   }
 
   async find(match) {
     return (await this.tab.evaluate(() => window.numbrook.dump())).filter(match).pop();
   }
 
-  async waitFor(match, what, timeout = 10000) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-      const found = await this.find(match);
-      if (found)
-        return found;
-      if (Date.now() > deadline)
-        throw new Error(`${what} is not shown after ${timeout} ms`);
-      await sleep(100);
-    }
+  waitFor(match, what, timeout = 10000) {
+    return until(() => this.find(match), () => `${what} is not shown after ${timeout} ms`, timeout, 100);
   }
 
   async waitForNo(match, what, timeout = 10000) {
-    const deadline = Date.now() + timeout;
-    while (await this.find(match)) {
-      if (Date.now() > deadline)
-        throw new Error(`${what} is still shown after ${timeout} ms`);
-      await sleep(100);
-    }
+    await until(async () => !(await this.find(match)), () => `${what} is still shown after ${timeout} ms`, timeout, 100);
   }
 
   async waitForLog(line, timeout = 15000) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
+    await until(async () => {
       await this.tab.poll();
-      if (this.tab.logs.includes(line))
-        return;
-      if (Date.now() > deadline)
-        throw new Error(`no console line ${JSON.stringify(line)} in ${timeout} ms; lines: ${JSON.stringify(this.tab.logs)}`);
-      await sleep(100);
-    }
+      return this.tab.logs.includes(line);
+    }, () => `no console line ${JSON.stringify(line)} in ${timeout} ms; lines: ${JSON.stringify(this.tab.logs)}`, timeout, 100);
   }
 
   // A click on the centre of an object once it is fully shown: a screen still fading takes no touches.
