@@ -6,7 +6,7 @@
 #include "app/results/progress_summary.h"
 #include "app/results/results_file.h"
 #include "app/screens/scr_main.h"
-#include "engine/host/runtime.h"
+#include "engine/display/stage.h"
 #include "engine/screens/screen_manager.h"
 #include "engine/widgets/push_button.h"
 
@@ -58,10 +58,9 @@ ScrProgress::ScrProgress(const ScreenContext& context) : m_context(context) {}
 
 void ScrProgress::create(engine::Group& view)
 {
-    engine::Runtime& rt = m_context.runtime;
-    const engine::Display& d = rt.display();
+    const engine::Display& d = m_context.display;
     const double W = m_context.globals.W;
-    rt.stage().setBackground(kBackground);
+    m_context.stage.setBackground(kBackground);
 
     const std::vector<QuizResult> results = m_context.results ? m_context.results->load() : std::vector<QuizResult> {};
 
@@ -86,7 +85,7 @@ void ScrProgress::create(engine::Group& view)
     backButton->setPosition(kSideMargin + kBackSize.width / 2, kTitleY);
     backButton->setKeyRole(engine::KeyRole::Cancel);
     backButton->setOnRelease([this](engine::PushButton&) {
-        m_context.runtime.screens().gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
+        m_context.screens.gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
     });
     view.insert(backButton);
 
@@ -99,7 +98,7 @@ void ScrProgress::create(engine::Group& view)
 
 void ScrProgress::addChart(engine::Group& view, const std::vector<QuizResult>& results, double top)
 {
-    const engine::Display& d = m_context.runtime.display();
+    const engine::Display& d = m_context.display;
     const double W = m_context.globals.W;
     const double left = kSideMargin + kAxisWidth;
     const double width = W - left - kSideMargin;
@@ -144,7 +143,7 @@ void ScrProgress::addChart(engine::Group& view, const std::vector<QuizResult>& r
 
 void ScrProgress::addLegend(engine::Group& view, double y)
 {
-    const engine::Display& d = m_context.runtime.display();
+    const engine::Display& d = m_context.display;
     const double W = m_context.globals.W;
     const std::string& font = m_context.myApp.font;
     const struct {
@@ -170,7 +169,7 @@ void ScrProgress::addLegend(engine::Group& view, double y)
 
 void ScrProgress::addMissed(engine::Group& view, const std::vector<QuizResult>& results, double top)
 {
-    const engine::Display& d = m_context.runtime.display();
+    const engine::Display& d = m_context.display;
     const double W = m_context.globals.W;
     const double H = m_context.globals.H;
     const double boxWidth = W - 2 * kSideMargin;
