@@ -118,7 +118,9 @@ void Connection::readRequest()
     m_reading = true;
     // One deadline for the wait and the whole request: a client that sends a byte now and then gains nothing.
     setDeadline(m_limits.requestTime);
-    if (m_buffer.size() > 0) {
+    // What has come already is read at once: a wait would cost the loop a round of its own.
+    beast::error_code ec;
+    if (m_buffer.size() > 0 || m_socket.available(ec) > 0) {
         readRequestNow();
         return;
     }
