@@ -1,5 +1,6 @@
 // numbrook-server --web: the site's files at /, with the right types, and never anything outside the
-// folder, however the path is dressed up; and the export that takes the site along.
+// folder, however the path is dressed up; compressed copies, validators and cache lifetimes; the build's
+// compression of the site; and the export that takes the site along.
 #include "tests/support/child_process.h"
 #include "tests/support/raw_client.h"
 #include "tests/support/test_app.h"
@@ -8,9 +9,11 @@
 #include "tools/server/static_site.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -54,6 +57,27 @@ public:
 
 private:
     TempDir m_dir;
+};
+
+// The handler over a site folder and the shipped bank.
+class SiteHandler {
+public:
+    explicit SiteHandler(const std::string& root)
+    {
+        std::string error;
+        m_site = server::StaticSite::open(root, error);
+        std::vector<std::string> problems;
+        m_bank = server::QuestionBank::load(kBankDir, problems);
+        if (m_site && m_bank)
+            m_handler.emplace(*m_bank, &*m_site);
+    }
+    bool ready() const { return m_handler.has_value(); }
+    const server::RequestHandler& operator*() const { return *m_handler; }
+
+private:
+    std::optional<server::StaticSite> m_site;
+    std::optional<server::QuestionBank> m_bank;
+    std::optional<server::RequestHandler> m_handler;
 };
 
 struct PathCase {
@@ -197,12 +221,9 @@ server::Response ask(const server::RequestHandler& handler, const std::string& m
 TEST(StaticSite, SendsTheCompressedCopyTheClientTakes)
 {
     CompressedSite fixture;
-    std::string error;
-    const auto site = server::StaticSite::open(fixture.root(), error);
-    std::vector<std::string> problems;
-    const auto bank = server::QuestionBank::load(kBankDir, problems);
-    ASSERT_TRUE(site && bank);
-    const server::RequestHandler handler(*bank, &*site);
+    const SiteHandler served(fixture.root());
+    ASSERT_TRUE(served.ready());
+    const server::RequestHandler& handler = *served;
     struct Case {
         std::string target;
         std::vector<std::string> acceptEncoding;  // One field each; none for no field.
@@ -253,12 +274,9 @@ TEST(StaticSite, SendsTheCompressedCopyTheClientTakes)
 TEST(StaticSite, ValidatesCachedCopiesAndGivesContentNamedFilesALongLife)
 {
     CompressedSite fixture;
-    std::string error;
-    const auto site = server::StaticSite::open(fixture.root(), error);
-    std::vector<std::string> problems;
-    const auto bank = server::QuestionBank::load(kBankDir, problems);
-    ASSERT_TRUE(site && bank);
-    const server::RequestHandler handler(*bank, &*site);
+    const SiteHandler served(fixture.root());
+    ASSERT_TRUE(served.ready());
+    const server::RequestHandler& handler = *served;
 
     const auto first = ask(handler, "GET", "/app.js", { { "Accept-Encoding", "br" } });
     const std::string tag = headerOf(first, "ETag");
@@ -362,6 +380,84 @@ TEST(StaticSite, TheServerProgramSendsCompressedValidatedAndHeadAnswers)
     EXPECT_EQ(notModified.find("\r\nContent-Type"), std::string::npos) << notModified;
     EXPECT_NE(notModified.find("\r\nETag: " + tag + "\r\n"), std::string::npos) << notModified;
     EXPECT_EQ(rest.substr(notModified.size()), full);
+}
+
+int compress(const std::string& site)
+{
+    const auto result = runProgram(NUMBROOK_CMAKE_COMMAND,
+                                   { "-DSITE=" + site, "-P", std::string(NUMBROOK_SOURCE_DIR) + "/cmake/compress_site.cmake" });
+    EXPECT_EQ(result.err, "");
+    return result.exitCode;
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text + std::to_string(i % 7) + "\n";
+    return out;
+}
+
+// cmake/compress_site.cmake, which the site's build runs: a Brotli and a gzip copy beside each file that
+// compresses, which the server sends to a client that takes them, and the client reads the file back.
+TEST(StaticSite, TheBuildsCompressedCopiesAreSentAndReadBack)
+{
+    TempDir dir;
+    const fs::path site = dir.path();
+    const std::string page = repeated("<p>Numbrook</p>", 400);
+    const std::string script = repeated("function add(a, b) { return a + b; }", 300);
+    writeFile(site / "index.html", page);
+    writeFile(site / "js" / "numbrook.0123abcd.js", script);
+    writeFile(site / "tiny.txt", "x");
+    writeFile(site / "icon.png", repeated("not really a png", 100));
+    writeFile(site / "gone.js.gz", "left from a build before");
+    ASSERT_EQ(compress(site.string()), 0);
+
+    for (const char* file : { "index.html", "js/numbrook.0123abcd.js" })
+        for (const char* suffix : { ".br", ".gz" })
+            EXPECT_LT(fs::file_size(site / (std::string(file) + suffix)), fs::file_size(site / file)) << file << suffix;
+    // A copy that saves nothing, one of a picture and one whose file is gone are not kept.
+    for (const char* file : { "tiny.txt.br", "tiny.txt.gz", "icon.png.br", "icon.png.gz", "gone.js.gz" })
+        EXPECT_FALSE(fs::exists(site / file)) << file;
+
+    // Made once: a second run leaves the copies alone, a changed file gets new ones.
+    const auto made = fs::last_write_time(site / "index.html.br");
+    ASSERT_EQ(compress(site.string()), 0);
+    EXPECT_EQ(fs::last_write_time(site / "index.html.br"), made);
+    const std::string newPage = repeated("<p>Numbrook, new</p>", 300);
+    writeFile(site / "index.html", newPage);
+    // Copies from before the change, however coarse the clock.
+    for (const char* copy : { "index.html.br", "index.html.gz" })
+        fs::last_write_time(site / copy, made - std::chrono::seconds(10));
+    ASSERT_EQ(compress(site.string()), 0);
+    EXPECT_GE(fs::last_write_time(site / "index.html.br"), fs::last_write_time(site / "index.html"));
+
+    ServerProcess server(kBankDir, { "--web", site.string() });
+    struct Case {
+        std::string target;
+        std::string acceptEncoding;
+        std::string coding;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        { "/", "br", "br", newPage },
+        { "/index.html", "gzip", "gzip", newPage },
+        { "/js/numbrook.0123abcd.js", "gzip, br", "br", script },
+        { "/js/numbrook.0123abcd.js", "br;q=0, gzip", "gzip", script },
+        { "/js/numbrook.0123abcd.js", "", "", script },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target + " " + c.acceptEncoding);
+        httplib::Client client("127.0.0.1", server.port());
+        httplib::Headers headers;
+        if (!c.acceptEncoding.empty())
+            headers.emplace("Accept-Encoding", c.acceptEncoding);
+        const auto res = client.Get(c.target, headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), c.coding);
+        EXPECT_EQ(res->body, c.body);
+    }
 }
 
 TEST(StaticSite, RefusesAFolderThatIsNotThere)
