@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/read.hpp>
@@ -164,7 +165,8 @@ void Connection::readHeaderBlock()
         onRead(http::error::header_limit);
         return;
     }
-    const std::size_t room = m_buffer.max_size() - m_buffer.size();
+    // A little at a time: most header blocks are a few hundred bytes.
+    const std::size_t room = beast::read_size(m_buffer, m_buffer.max_size() - m_buffer.size());
     m_socket.async_read_some(m_buffer.prepare(room), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
         if (self->m_closed)
             return;

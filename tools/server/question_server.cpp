@@ -113,8 +113,6 @@ private:
             });
             return;
         }
-        boost::system::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
         std::string remote = m_peer.address().to_string();
         const bool admitted = m_server.admit(remote);
         const auto role = admitted ? Connection::Role::Serve : Connection::Role::RefuseBusy;
@@ -228,6 +226,10 @@ int QuestionServer::bind(const std::string& host, int port, std::string& error)
             acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
         if (!ec)
             acceptor.set_option(ReusePort(true), ec);
+        // Every answer leaves in one write; the system gives the accepted sockets the listener's setting,
+        // which spares a call a connection.
+        if (!ec)
+            acceptor.set_option(tcp::no_delay(true), ec);
         if (!ec)
             acceptor.bind(endpoint, ec);
         if (!ec)
