@@ -113,6 +113,7 @@ void Main::registerScreens()
     ScreenContext context(m_runtime, m_myApp, m_globals, m_utility, m_random);
     context.tryInterstitial = [this] { m_ads.tryInterstitial(); };
     context.questions = questionsFromStore(m_store, m_runtime.console());
+    context.readAloud = m_settings.readAloud;
 
     engine::ScreenManager& screens = m_runtime.screens();
     screens.registerScreen(ScrMain::kName, [context] { return std::make_unique<ScrMain>(context); });

@@ -6,6 +6,7 @@
 #include "engine/core/event_loop.h"
 #include "engine/core/random.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -170,12 +171,16 @@ void Quiz::onAnswerTap(const std::string& letter)
         m_view.showMark(QuizMark::Tick);
         ++m_rightCount;
         m_view.setRightCounter(std::to_string(m_rightCount));
+        m_view.praiseAnswer();
     } else {
         console.print("Wrong");
         m_view.showMark(QuizMark::Cross);
         ++m_wrongCount;
         m_view.setWrongCounter(std::to_string(m_wrongCount));
         m_view.showCorrectAnswer("Answer：" + std::string(record.answer()));
+        const std::string answer(record.answer());
+        const bool letter = answer.size() == 1 && answer[0] >= 'A' && answer[0] <= 'D';
+        m_view.showRightAnswer(answer, letter ? std::string(record.choice(static_cast<std::size_t>(answer[0] - 'A'))) : "");
     }
 }
 
@@ -206,10 +211,14 @@ void Quiz::end()
     stopClock();
     if (!m_services.ShowAlert)
         return;
-    if (m_order.empty())
+    if (m_order.empty()) {
         m_services.ShowAlert(kNoQuestionsMessage);
-    else
-        m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
+        return;
+    }
+    m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
+    // Out of the questions asked: a list shorter than the mode's count ends where it runs out.
+    const auto asked = std::min<std::size_t>(static_cast<std::size_t>(m_mode.questionCount), m_order.size());
+    m_view.showScore(m_rightCount, static_cast<int>(asked));
 }
 
 void Quiz::logMove()

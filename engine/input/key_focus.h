@@ -51,6 +51,8 @@ private:
     InputRouter& m_input;
     std::weak_ptr<DisplayObject> m_focused;
     RectPtr m_ring;
+    // Its dark edge, drawn just under it and a little wider.
+    RectPtr m_ringEdge;
 };
 
 } // namespace engine

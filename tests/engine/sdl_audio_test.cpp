@@ -45,10 +45,15 @@ public:
     bool hasVoice() const override { return m_voice; }
     std::string problem() const override { return m_voice ? "" : "no voice data"; }
     int sampleRate() const override { return 22050; }
-    std::vector<std::int16_t> synthesize(const std::string& text) override
+    // In ten chunks, a word at the start of each.
+    void stream(const std::string& text, const OnChunk& onChunk) override
     {
         ++calls;
-        return m_voice && !text.empty() ? std::vector<std::int16_t>(22050, 2000) : std::vector<std::int16_t> {};
+        if (!m_voice || text.empty())
+            return;
+        const std::vector<std::int16_t> chunk(2205, 2000);
+        for (std::size_t i = 0; i < 10; ++i)
+            onChunk(chunk.data(), chunk.size(), { SpokenWord { i * chunk.size(), i } });
     }
     int calls { 0 };
 
