@@ -65,14 +65,16 @@ const engine::Color kRed = engine::Color::rgb(220, 30, 30);
 const engine::Color kBlue = engine::Color::rgb(30, 90, 220);
 // After a wrong answer, a ring around the right box: a deep green that stands out from the green and
 // yellow backgrounds and from every box's border by more than 3:1.
+// It lies a little way out, so that the screen's own colour shows between it and the box's border.
 const engine::Color kRightRing = engine::Color::rgb(0, 100, 40);
-constexpr double kRightRingWidth = 3.5;
+constexpr double kRightRingWidth = 3;
+constexpr double kRightRingOutset = 5;
 // The box being read: a warm glow over the tile, edged in the speaker's blue.
 const engine::Color kReadingFill = engine::Color::rgb(255, 236, 110, 150);
 const engine::Color kReadingEdge = engine::Color::rgb(20, 90, 180);
 constexpr double kReadingEdgeWidth = 3;
 constexpr double kBoxRadius = 12;  // The box pictures' own corners.
-// Both rings lie this far outside a box: clear of its neighbours and of the large tick and cross.
+// The light lies this far outside a box: clear of its neighbours and of the large tick and cross.
 constexpr double kRingOutset = 3;
 
 // "Exit": flat, its label red also while pressed.
@@ -387,8 +389,9 @@ void QuizScreen::showRightAnswer(const std::string& answer, const std::string& c
     for (int i = 0; i < 4; ++i) {
         if (answer != kLetters[i])
             continue;
-        auto ring = m_context.runtime.display().newRect(kBoxSize.width + 2 * kRingOutset, kBoxSize.height + 2 * kRingOutset,
-                                                        engine::Color::rgb(0, 0, 0, 0), kBoxRadius + kRingOutset);
+        auto ring = m_context.runtime.display().newRect(kBoxSize.width + 2 * kRightRingOutset,
+                                                        kBoxSize.height + 2 * kRightRingOutset,
+                                                        engine::Color::rgb(0, 0, 0, 0), kBoxRadius + kRightRingOutset);
         ring->setStroke(kRightRing, kRightRingWidth);
         const engine::Point c = boxCentre(i);
         ring->setPosition(c.x, c.y);

@@ -213,7 +213,7 @@ TEST_F(FeedbackTest, AfterAWrongAnswerTheRightBoxIsRingedUntilTheQuestionChanges
     EXPECT_LT(ring->y, box->y);
     EXPECT_GT(ring->x + ring->width, box->x + box->width);
     EXPECT_GT(ring->y + ring->height, box->y + box->height);
-    EXPECT_LE(box->x - ring->x, 6);
+    EXPECT_LE(box->x - ring->x, 8);
     // A tap on the ringed box still reaches the box.
     t->harness().tap(box->centre().x, box->centre().y);
     EXPECT_EQ(t->console().back(), "question answered!");

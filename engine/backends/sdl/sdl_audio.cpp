@@ -139,18 +139,20 @@ void SdlAudio::speak(const std::string& text)
     m_synth->stream(text, [&](const std::int16_t* samples, std::size_t count, const std::vector<SpokenWord>& words) {
         for (const SpokenWord& w : words)
             m_words.push_back({ static_cast<std::size_t>(static_cast<double>(w.sample) * kRate / synthRate), w.byte });
+        if (count == 0)
+            return;  // Word events alone: nothing to play.
         std::vector<std::int16_t> chunk(samples, samples + count);
         if (synthRate != kRate)
             chunk = resample({ synthRate, std::move(chunk) }, kRate);
+        if (!first) {
+            appendChunk(chunk);
+            return;
+        }
+        first = false;
         SDL_LockAudioDevice(m_device);
         catchUp();
-        if (first) {
-            m_mix.setSpeech(std::move(chunk));
-            requeue();
-            first = false;
-        } else {
-            appendChunk(chunk);
-        }
+        m_mix.setSpeech(std::move(chunk));
+        requeue();
         SDL_UnlockAudioDevice(m_device);
     });
     if (first) {
@@ -165,11 +167,16 @@ void SdlAudio::speak(const std::string& text)
 
 void SdlAudio::appendChunk(const std::vector<std::int16_t>& chunk)
 {
-    // Past the sounds' end the mix of the new part is the speech alone, and the queue only grows.
+    // Past the sounds' end the mix of the new part is the speech alone and only joins the end of the queue,
+    // which needs no hold on the device: the device only takes from the queue's front, and our count of what
+    // is queued is ours, on this thread. The device's lock is taken only to remix over sounds.
+    catchUp();
     const bool overSounds = m_mix.remaining() > m_mix.speechLeft();
     m_mix.appendSpeech(chunk.data(), chunk.size());
-    if (overSounds || chunk.empty()) {
+    if (overSounds) {
+        SDL_LockAudioDevice(m_device);
         requeue();
+        SDL_UnlockAudioDevice(m_device);
         return;
     }
     if (SDL_QueueAudio(m_device, chunk.data(), static_cast<Uint32>(chunk.size() * sizeof(std::int16_t))) == 0)
