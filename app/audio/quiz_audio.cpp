@@ -11,9 +11,10 @@ QuizAudio::QuizAudio(engine::Audio& audio, engine::EventLoop& loop, ReadAloud mo
 
 QuizAudio::~QuizAudio()
 {
-    // The timer's callback points at this object.
+    // The timers' callbacks point at this object.
     if (m_follow)
         m_loop.cancel(*m_follow);
+    cancelPending();
 }
 
 engine::ImagePtr QuizAudio::makeSpeakerButton(const engine::Display& display, engine::Point centre, double size)
@@ -41,6 +42,7 @@ void QuizAudio::startQuiz()
 
 void QuizAudio::setQuestion(std::string speech)
 {
+    cancelPending();
     m_audio.stopSpeech();
     stopFollowing();
     m_question = std::move(speech);
@@ -59,6 +61,7 @@ void QuizAudio::setQuestion(std::string speech)
 
 void QuizAudio::clearQuestion()
 {
+    cancelPending();
     m_audio.stopSpeech();
     stopFollowing();
     m_question.clear();
@@ -69,6 +72,7 @@ void QuizAudio::readQuestion()
 {
     if (m_question.empty() || m_mode == ReadAloud::Off)
         return;
+    cancelPending();
     m_audio.speak(m_question);
     stopFollowing();
     m_follow = m_loop.every(kFollowPeriod, 0, [this] { follow(); });
@@ -82,12 +86,31 @@ void QuizAudio::playAnswer(AnswerResult result)
 
 void QuizAudio::praise()
 {
-    say(m_feedback.nextPraise());
+    sayAfter(m_sounds.right(), m_feedback.nextPraise());
 }
 
 void QuizAudio::sayRightAnswer(const std::string& answer, const std::string& choice)
 {
-    say(FeedbackSpeech::rightAnswer(answer, choice));
+    sayAfter(m_sounds.wrong(), FeedbackSpeech::rightAnswer(answer, choice));
+}
+
+void QuizAudio::sayAfter(const engine::Sound& sound, std::string text)
+{
+    cancelPending();
+    if (m_mode == ReadAloud::Off || text.empty())
+        return;
+    m_pending = m_loop.after(sound.duration(), [this, text = std::move(text)] {
+        m_pending.reset();
+        say(text);
+    });
+}
+
+void QuizAudio::cancelPending()
+{
+    if (!m_pending)
+        return;
+    m_loop.cancel(*m_pending);
+    m_pending.reset();
 }
 
 void QuizAudio::sayScore(int right, int questionCount)
@@ -100,6 +123,7 @@ void QuizAudio::say(const std::string& text)
     if (m_mode == ReadAloud::Off || text.empty())
         return;
     // The feedback cuts off the reading, and its light with it.
+    cancelPending();
     stopFollowing();
     m_audio.speak(text);
 }

@@ -45,9 +45,10 @@ public:
     // Reads the question aloud from its beginning; nothing when no question is on screen.
     void readQuestion();
     void playAnswer(AnswerResult result);
-    // Said after a right answer: the next praise in turn.
+    // Said after a right answer, once its chime has rung: the next praise in turn.
     void praise();
-    // Said after a wrong answer: "The answer is C: nine." for the record's answer and its choice as written.
+    // Said after a wrong answer, once its tone has rung: "The answer is C: nine." for the record's answer and
+    // its choice as written.
     void sayRightAnswer(const std::string& answer, const std::string& choice);
     // Said with the end message.
     void sayScore(int right, int questionCount);
@@ -59,6 +60,10 @@ public:
 
 private:
     void say(const std::string& text);
+    // Says `text` once `sound` has rung, so that both are heard; a press, a new question or other words first
+    // call it off.
+    void sayAfter(const engine::Sound& sound, std::string text);
+    void cancelPending();
     void follow();
     void stopFollowing();
 
@@ -71,6 +76,7 @@ private:
     // Where "A: ", "B: ", "C: " and "D: " begin in the question's speech; npos when not found.
     std::array<std::size_t, 4> m_choiceStarts {};
     std::optional<engine::TimerId> m_follow;
+    std::optional<engine::TimerId> m_pending;
     std::optional<int> m_reading;
     std::function<void(std::optional<int>)> m_onReading;
 };

@@ -23,6 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
+// Longer than the chime and the tone, after which an answer's words come.
+constexpr std::chrono::milliseconds kRung { 500 };
+
 struct Mode {
     const char* button;
     const char* screen;
@@ -119,6 +122,10 @@ TEST_F(FeedbackTest, EachKindOfAnswerIsFollowedByItsWordsAndTheEndByTheScore)
         const Case& c = cases.at(q);
         const std::size_t before = audio().spoken().size();
         ASSERT_TRUE(t->tapImage(boxImage(c.tap)));
+        // The words come once the chime or the tone has rung.
+        t->advance(std::chrono::milliseconds(audio().sounds().back().duration - 1));
+        EXPECT_EQ(audio().spoken().size(), before);
+        t->advance(1ms);
         ASSERT_EQ(audio().spoken().size(), before + 1);
         if (*c.says) {
             EXPECT_EQ(said(), c.says);
@@ -176,6 +183,7 @@ TEST_F(FeedbackTest, ThePraisesComeInTurnFromTheFirstEachQuizAndDrawNothingFromT
         for (int i = 0; i < 6; ++i) {
             if (run == 0) {
                 answer(true);
+                t->advance(kRung);
                 EXPECT_EQ(said(), FeedbackSpeech::kPraises[static_cast<std::size_t>(i) % 4]);
             }
             t->tapText("Next");
@@ -189,6 +197,7 @@ TEST_F(FeedbackTest, ThePraisesComeInTurnFromTheFirstEachQuizAndDrawNothingFromT
         }
         if (run == 0) {
             answer(true);
+            t->advance(kRung);
             EXPECT_EQ(said(), "Well done!") << "a new quiz begins the praises again";
         }
     }
@@ -269,7 +278,7 @@ TEST_F(FeedbackTest, TheBoxBeingReadLightsUpAndTheLightGoesWhenTheReadingEndsOrS
         std::function<void()> stop;
     };
     const Stop stops[] = {
-        { "a wrong answer", [&] { answer(false); } },
+        { "a wrong answer", [&] { answer(false); t->advance(kRung); } },
         { "Next", [&] { t->tapText("Next"); } },
     };
     for (const Stop& s : stops) {
@@ -314,6 +323,7 @@ TEST_F(FeedbackTest, ReadAloudAutoReadsEachQuestionTapWaitsForTheSpeakerOffSaysN
             }
             answer(false);
             answer(true);  // Already answered: nothing.
+            t->advance(kRung);
             EXPECT_EQ(audio().sounds().size(), 1u) << "the tone plays in every mode";
             EXPECT_EQ(said().rfind("The answer is ", 0) == 0, c.feedback);
             t->tapText("Next");
@@ -321,6 +331,7 @@ TEST_F(FeedbackTest, ReadAloudAutoReadsEachQuestionTapWaitsForTheSpeakerOffSaysN
                 EXPECT_EQ(said(), SpeechForm::ofRecord(current()));
             }
             answer(true);
+            t->advance(kRung);
             EXPECT_EQ(audio().sounds().size(), 2u);
             EXPECT_EQ(said() == "Well done!", c.feedback);
             for (int i = 1; i < mode->questions; ++i)

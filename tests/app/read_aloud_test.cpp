@@ -337,8 +337,10 @@ TEST_F(ReadAloudTest, EachAnswerPlaysItsSoundOnceAndUnderSpeechItIsDucked)
     ASSERT_EQ(audio().sounds().size(), 2u);
     EXPECT_EQ(audio().sounds()[1].duration, sounds.wrong().duration());
     EXPECT_TRUE(audio().sounds()[1].ducked);
-    // The answer's own words follow at once, in place of the reading; the tone goes on under them.
+    // The answer's own words follow once the tone has rung, in place of the reading.
     EXPECT_TRUE(audio().isSpeaking());
+    EXPECT_EQ(audio().stops(), 0);
+    t->advance(std::chrono::milliseconds(sounds.wrong().duration()));
     EXPECT_EQ(audio().spoken().back().rfind("The answer is ", 0), 0u) << audio().spoken().back();
 }
 
