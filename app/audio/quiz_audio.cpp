@@ -75,6 +75,8 @@ void QuizAudio::readQuestion()
     cancelPending();
     m_audio.speak(m_question);
     stopFollowing();
+    m_followedFor = 0;
+    m_heardSpeaking = false;
     m_follow = m_loop.every(kFollowPeriod, 0, [this] { follow(); });
     follow();
 }
@@ -131,7 +133,11 @@ void QuizAudio::say(const std::string& text)
 void QuizAudio::follow()
 {
     const std::optional<std::size_t> at = m_audio.speechPosition();
-    if (!at && !m_audio.isSpeaking()) {
+    const bool speaking = m_audio.isSpeaking();
+    m_heardSpeaking = m_heardSpeaking || speaking;
+    m_followedFor += kFollowPeriod;
+    // A browser's synthesiser starts a moment after it is asked, or, lacking a voice, never.
+    if (!at && !speaking && (m_heardSpeaking || m_followedFor > kStartLimit)) {
         // The reading ended: nothing more to follow.
         stopFollowing();
         return;

@@ -25,6 +25,8 @@ public:
     static constexpr const char* kSpeakerImage = "images/speaker.png";
     // How often the place of the reading is looked at, for the light on the box being read.
     static constexpr engine::Milliseconds kFollowPeriod = 40;
+    // A reading that has not begun to sound this long after it was asked is not followed.
+    static constexpr engine::Milliseconds kStartLimit = 5000;
 
     // The audio and the loop must outlive this object.
     QuizAudio(engine::Audio& audio, engine::EventLoop& loop, ReadAloud mode);
@@ -76,6 +78,8 @@ private:
     // Where "A: ", "B: ", "C: " and "D: " begin in the question's speech; npos when not found.
     std::array<std::size_t, 4> m_choiceStarts {};
     std::optional<engine::TimerId> m_follow;
+    engine::Milliseconds m_followedFor { 0 };
+    bool m_heardSpeaking { false };
     std::optional<engine::TimerId> m_pending;
     std::optional<int> m_reading;
     std::function<void(std::optional<int>)> m_onReading;

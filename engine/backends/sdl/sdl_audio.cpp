@@ -123,7 +123,8 @@ void SdlAudio::requeue()
 
 void SdlAudio::prepare()
 {
-    if (deviceReady())
+    // With no synthesiser of its own (the browser speaks), only the device.
+    if (deviceReady() && m_makeSynth)
         voiceReady();
 }
 
