@@ -68,8 +68,8 @@ const engine::Color kBlack = engine::Color::rgb(0, 0, 0);
 const engine::Color kRed = engine::Color::rgb(220, 30, 30);
 const engine::Color kBlue = engine::Color::rgb(30, 90, 220);
 // After a wrong answer, a ring around the right box: a deep green that stands out from the green and
-// yellow backgrounds and from every box's border by more than 3:1.
-// It lies a little way out, so that the screen's own colour shows between it and the box's border.
+// yellow backgrounds by more than 3:1. It lies a little way out, so that the screen's own colour shows
+// between it and the box's border.
 const engine::Color kRightRing = engine::Color::rgb(0, 100, 40);
 constexpr double kRightRingWidth = 3;
 constexpr double kRightRingOutset = 5;
@@ -396,9 +396,8 @@ void QuizScreen::showRightAnswer(const std::string& answer, const std::string& c
     for (int i = 0; i < 4; ++i) {
         if (answer != kLetters[i])
             continue;
-        auto ring = m_context.display.newRect(kBoxSize.width + 2 * kRightRingOutset,
-                                                        kBoxSize.height + 2 * kRightRingOutset,
-                                                        engine::Color::rgb(0, 0, 0, 0), kBoxRadius + kRightRingOutset);
+        auto ring = m_context.display.newRect(kBoxSize.width + 2 * kRightRingOutset, kBoxSize.height + 2 * kRightRingOutset,
+                                              engine::Color::rgb(0, 0, 0, 0), kBoxRadius + kRightRingOutset);
         ring->setStroke(kRightRing, kRightRingWidth);
         const engine::Point c = boxCentre(i);
         ring->setPosition(c.x, c.y);
