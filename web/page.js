@@ -1,0 +1,144 @@
+// The page around the app: it checks that the browser can run it, loads the program with a progress bar
+// that counts the bytes, and registers the service worker that keeps the site for offline use.
+(function () {
+  'use strict';
+  var files = JSON.parse(document.getElementById('numbrook-files').textContent);
+  var loading = document.getElementById('loading');
+  var bar = document.getElementById('loading-bar');
+
+  // In place of the progress bar, for good: a sentence says why the app cannot start.
+  function stop(sentence) {
+    var message = document.createElement('p');
+    message.id = 'stopped';
+    message.textContent = sentence;
+    loading.replaceWith(message);
+  }
+
+  function webGl() {
+    try {
+      var canvas = document.createElement('canvas');
+      return !!(window.WebGLRenderingContext && (canvas.getContext('webgl') || canvas.getContext('experimental-webgl')));
+    } catch (e) {
+      return false;
+    }
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    stop('Numbrook cannot run in this browser: it has no WebAssembly. Please open it in an up-to-date browser.');
+    return;
+  }
+  if (!webGl()) {
+    stop('Numbrook cannot run in this browser: it has no WebGL. Please open it in an up-to-date browser, ' +
+      'with hardware acceleration turned on.');
+    return;
+  }
+
+  // The bytes of the program, its wasm and its data, as they arrive.
+  var loaded = {};
+  var total = 0;
+  Object.keys(files.sizes).forEach(function (name) { total += files.sizes[name]; });
+  function progress(name, bytes) {
+    loaded[name] = Math.min(bytes, files.sizes[name]);
+    var sum = 0;
+    Object.keys(loaded).forEach(function (n) { sum += loaded[n]; });
+    var percent = Math.floor(100 * sum / total);
+    if (String(percent) === loading.getAttribute('aria-valuenow'))
+      return;
+    loading.setAttribute('aria-valuenow', String(percent));
+    bar.style.width = percent + '%';
+  }
+
+  // A response whose body is counted as it is read.
+  function counted(response, name) {
+    if (!response.body || typeof ReadableStream === 'undefined')
+      return response;
+    var reader = response.body.getReader();
+    var bytes = 0;
+    var body = new ReadableStream({
+      pull: function (controller) {
+        return reader.read().then(function (step) {
+          if (step.done) {
+            controller.close();
+            return;
+          }
+          bytes += step.value.length;
+          progress(name, bytes);
+          controller.enqueue(step.value);
+        });
+      },
+      cancel: function (reason) { return reader.cancel(reason); },
+    });
+    return new Response(body, { status: response.status, headers: { 'Content-Type': 'application/wasm' } });
+  }
+
+  var failed = false;
+  function loadFailed(what) {
+    if (failed)
+      return;
+    failed = true;
+    console.warn('numbrook: ' + what);
+    stop('Numbrook could not be loaded. Check the connection, then open it again.');
+  }
+
+  // The app's console lines go to the browser console as they are, one line a call.
+  window.Module = {
+    canvas: document.getElementById('canvas'),
+    print: function (line) { console.log(line); },
+    printErr: function (line) { console.warn(line); },
+    locateFile: function (path) { return files.names[path] || path; },
+    // Streamed and compiled as it arrives, as Emscripten's own loading does, but counted.
+    instantiateWasm: function (imports, receive) {
+      var name = 'numbrook.wasm';
+      fetch(files.names[name], { credentials: 'same-origin' }).then(function (response) {
+        if (!response.ok)
+          throw new Error(name + ' answered ' + response.status);
+        var body = counted(response, name);
+        if (WebAssembly.instantiateStreaming)
+          return WebAssembly.instantiateStreaming(body, imports);
+        return body.arrayBuffer().then(function (buffer) { return WebAssembly.instantiate(buffer, imports); });
+      }).then(function (result) {
+        progress(name, files.sizes[name]);
+        receive(result.instance, result.module);
+      }).catch(function (e) { loadFailed('the program could not be loaded: ' + e); });
+      return {};
+    },
+    // The data package reports its bytes through the status line.
+    setStatus: function () {
+      var downloads = window.Module.dataFileDownloads || {};
+      Object.keys(downloads).forEach(function (url) { progress('numbrook.data', downloads[url].loaded); });
+    },
+    onAbort: function (what) { loadFailed('the program stopped: ' + what); },
+    onRuntimeInitialized: function () {
+      progress('numbrook.data', files.sizes['numbrook.data']);
+      loading.remove();
+      keepOffline();
+    },
+  };
+
+  var script = document.createElement('script');
+  script.src = files.names['numbrook.js'];
+  script.async = true;
+  script.onload = function () { progress('numbrook.js', files.sizes['numbrook.js']); };
+  script.onerror = function () { loadFailed(files.names['numbrook.js'] + ' could not be loaded'); };
+  document.body.appendChild(script);
+
+  // After the start, when everything the launch needed is in the browser's cache: the worker keeps it
+  // from there, not from a second download. What the page fetched before the worker controlled it (all of
+  // a first visit) is named to the worker; what it fetches later passes through the worker.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator))
+      return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(function (registration) {
+      // An installed app may stay open for days: it looks for a new build whenever it is shown again.
+      document.addEventListener('visibilitychange', function () {
+        if (document.visibilityState === 'visible')
+          registration.update().catch(function () {});
+      });
+      return navigator.serviceWorker.ready;
+    }).then(function (registration) {
+      var urls = performance.getEntriesByType('resource').map(function (e) { return e.name; })
+        .filter(function (u) { return u.indexOf(location.origin + '/') === 0; });
+      registration.active.postMessage({ type: 'keep', urls: urls });
+    }).catch(function (e) { console.warn('numbrook: no offline copy of the site: ' + e); });
+  }
+})();
