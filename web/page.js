@@ -80,9 +80,35 @@
     stop('Numbrook could not be loaded. Check the connection, then open it again.');
   }
 
+  // SDL cancels every touch it takes on the canvas, which would also stop two fingers from zooming the
+  // page. Only the end of a touch stays cancelled, which is what keeps a tap from also arriving as a mouse
+  // click; one finger still cannot scroll the page (touch-action), so the start and moves need not be.
+  var canvas = document.getElementById('canvas');
+  var listen = canvas.addEventListener;
+  var unlisten = canvas.removeEventListener;
+  // SDL registers its handlers again when it makes its window again, removing the old ones first.
+  var wrapped = new WeakMap();
+  var kept = function (type) { return type === 'touchstart' || type === 'touchmove'; };
+  canvas.addEventListener = function (type, listener, options) {
+    if (kept(type) && typeof listener === 'function') {
+      if (!wrapped.has(listener)) {
+        var handler = listener;
+        wrapped.set(listener, function (event) {
+          Object.defineProperty(event, 'preventDefault', { value: function () {}, configurable: true });
+          return handler.call(this, event);
+        });
+      }
+      listener = wrapped.get(listener);
+    }
+    return listen.call(this, type, listener, options);
+  };
+  canvas.removeEventListener = function (type, listener, options) {
+    return unlisten.call(this, type, kept(type) && wrapped.has(listener) ? wrapped.get(listener) : listener, options);
+  };
+
   // The app's console lines go to the browser console as they are, one line a call.
   window.Module = {
-    canvas: document.getElementById('canvas'),
+    canvas: canvas,
     print: function (line) { console.log(line); },
     printErr: function (line) { console.warn(line); },
     locateFile: function (path) { return files.names[path] || path; },

@@ -63,7 +63,11 @@ async function install() {
   }
 }
 
-self.addEventListener('install', (event) => event.waitUntil(install()));
+// A failed install leaves nothing behind; the browser tries again at a later visit.
+self.addEventListener('install', (event) => event.waitUntil(install().catch(async (e) => {
+  await caches.delete(kCache);
+  throw e;
+})));
 
 // Only once no page of the old build is open: the caches of older builds go, and a first visit's page
 // comes under this worker, so that what it fetches from now on is kept too.

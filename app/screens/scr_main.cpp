@@ -53,6 +53,8 @@ void ScrMain::create(engine::Group& view)
     const double W = m_context.globals.W;
     const double H = m_context.globals.H;
     rt.stage().setBackground(engine::Color::rgb(255, 255, 255));
+    // The picture covers the content area; beside it the bands continue its sky, as it is halfway down.
+    rt.stage().setBands(engine::Color::rgb(183, 228, 255));
 
     auto background = d.newImage("images/marhs_bg.png", W, H + kBackgroundOverhang);
     background->setPosition(W / 2, H / 2 - kBackgroundRise);
