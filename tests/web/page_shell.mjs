@@ -113,6 +113,19 @@ export function addPageTests(test, env) {
           IDBFactory.prototype.open = function () { throw new DOMException('The operation is insecure.', 'SecurityError'); };
         },
       },
+      {
+        // Refused a moment later, by the request's error event, as Firefox's private windows did.
+        storage: 'refused later',
+        init: () => {
+          IDBFactory.prototype.open = function () {
+            const request = { error: new DOMException('A mutation operation was attempted.', 'InvalidStateError') };
+            Object.defineProperty(request, 'onerror', {
+              set(f) { setTimeout(() => f.call(request, { preventDefault() {} }), 20); },
+            });
+            return request;
+          };
+        },
+      },
     ];
     for (const c of cases) {
       const phone = await Phone.open(env.browser, kDevices.iPhone);
