@@ -141,12 +141,49 @@
     },
   };
 
-  var script = document.createElement('script');
-  script.src = files.names['numbrook.js'];
-  script.async = true;
-  script.onload = function () { progress('numbrook.js', files.sizes['numbrook.js']); };
-  script.onerror = function () { loadFailed(files.names['numbrook.js'] + ' could not be loaded'); };
-  document.body.appendChild(script);
+  function start() {
+    var script = document.createElement('script');
+    script.src = files.names['numbrook.js'];
+    script.async = true;
+    script.onload = function () { progress('numbrook.js', files.sizes['numbrook.js']); };
+    script.onerror = function () { loadFailed(files.names['numbrook.js'] + ' could not be loaded'); };
+    document.body.appendChild(script);
+  }
+
+  // A launch is the moment to take up a build that arrived meanwhile: nothing runs yet. The waiting
+  // worker takes over if this is the app's only page, and the page starts again under it; with other
+  // pages of the app open, this one starts the build they run.
+  function launch() {
+    var sw = navigator.serviceWorker;
+    if (!sw || !sw.controller)
+      return start();
+    sw.getRegistration().then(function (registration) {
+      if (!registration || !registration.waiting)
+        return start();
+      var started = false;
+      var go = function () {
+        if (started)
+          return;
+        started = true;
+        sw.removeEventListener('controllerchange', restart);
+        start();
+      };
+      var restart = function () {
+        if (!started) {
+          started = true;
+          location.reload();
+        }
+      };
+      sw.addEventListener('controllerchange', restart);
+      sw.addEventListener('message', function (event) {
+        if (event.data && event.data.type === 'stay')
+          go();
+      });
+      registration.waiting.postMessage({ type: 'launch' });
+      setTimeout(go, 5000);
+    }).catch(start);
+  }
+  launch();
 
   // After the start, when everything the launch needed is in the browser's cache: the worker keeps it
   // from there, not from a second download. What the page fetched before the worker controlled it (all of

@@ -114,10 +114,24 @@ self.addEventListener('fetch', (event) => {
     event.respondWith(contentNamed(request));
 });
 
+// A page that is launching asks a waiting worker to take over: it does when that page is the app's only
+// one, since nothing runs in it yet; otherwise the page starts the build the others run.
+async function launching(source) {
+  const windows = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+  if (windows.length <= 1)
+    await self.skipWaiting();
+  else if (source)
+    source.postMessage({ type: 'stay' });
+}
+
 // The page names what it fetched before this worker controlled it (a first visit): kept now, mostly from
 // the browser's own cache.
 self.addEventListener('message', (event) => {
   const data = event.data || {};
+  if (data.type === 'launch') {
+    event.waitUntil(launching(event.source));
+    return;
+  }
   if (data.type !== 'keep' || !Array.isArray(data.urls))
     return;
   event.waitUntil((async () => {

@@ -170,12 +170,11 @@ export function addInstalledAppTests(test, env) {
     }
   });
 
-  test('a new build installs in the background while a quiz runs, and the next launch has it', async () => {
+  test('a new build installs in the background while a quiz runs, and the next launch (a reload) has it', async () => {
     const dir = mkdtempSync(path.join(os.tmpdir(), 'numbrook-site-'));
     cpSync(env.siteDir, dir, { recursive: true });
     const server = await env.serve(dir);
     const phone = await Phone.open(env.browser, kDevices.iPhone);
-    let current = phone;
     try {
       await phone.goto(`${server.url}/?ads=off`);
       await phone.waitForLog(`Total Question:\t${env.bank.length}`);
@@ -207,19 +206,19 @@ export function addInstalledAppTests(test, env) {
       await phone.waitFor((o) => o.id === 'query_text' && o.text !== question, 'the second question');
       check(await pageBuild(phone) === firstBuild, 'the running page changed build');
 
-      current = await phone.freshPage();
-      await current.goto(`${server.url}/?ads=off`);
-      check(await pageBuild(current) === next.build, `the next launch has build ${await pageBuild(current)}, not ${next.build}`);
-      const scripts = await current.page.evaluate(() => [...document.scripts].map((s) => s.src).filter(Boolean));
+      // A reload is a launch: the page starts again under the new build before the app runs.
+      await phone.reload();
+      check(await pageBuild(phone) === next.build, `the next launch has build ${await pageBuild(phone)}, not ${next.build}`);
+      const scripts = await phone.page.evaluate(() => [...document.scripts].map((s) => s.src).filter(Boolean));
       check(scripts.some((s) => s.endsWith('/' + next.js)), `the next launch runs ${JSON.stringify(scripts)}`);
-      await current.waitFor(image('button/btn_exec.png'), 'the menu of the new build');
-      await waitInPage(current, async (name) => {
+      await phone.waitFor(image('button/btn_exec.png'), 'the menu of the new build');
+      await waitInPage(phone, async (name) => {
         const keys = await caches.keys();
         return keys.length === 1 && keys[0] === name;
       }, `numbrook-${next.build}`, 'the old caches are still there')
-        .catch(async (e) => { throw new Error(`${e.message}: ${JSON.stringify(await cacheNames(current))}`); });
+        .catch(async (e) => { throw new Error(`${e.message}: ${JSON.stringify(await cacheNames(phone))}`); });
     } finally {
-      await current.close();
+      await phone.close();
       await server.close();
       rmSync(dir, { recursive: true, force: true });
     }
