@@ -14,10 +14,12 @@
     loading.replaceWith(message);
   }
 
-  function webGl() {
+  // SDL draws with WebGL, or without it on a plain canvas, slower but the same. The plain canvas is asked
+  // first: a WebGL context made only to ask would hold the graphics processor's memory for nothing.
+  function canDraw() {
     try {
       var canvas = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext && (canvas.getContext('webgl') || canvas.getContext('experimental-webgl')));
+      return !!(canvas.getContext('2d') || canvas.getContext('webgl'));
     } catch (e) {
       return false;
     }
@@ -27,9 +29,9 @@
     stop('Numbrook cannot run in this browser: it has no WebAssembly. Please open it in an up-to-date browser.');
     return;
   }
-  if (!webGl()) {
-    stop('Numbrook cannot run in this browser: it has no WebGL. Please open it in an up-to-date browser, ' +
-      'with hardware acceleration turned on.');
+  if (!canDraw()) {
+    stop('Numbrook cannot run in this browser: it has no WebGL and cannot draw on a canvas. Please open it in ' +
+      'an up-to-date browser.');
     return;
   }
 

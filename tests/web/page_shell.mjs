@@ -70,9 +70,9 @@ export function addPageTests(test, env) {
     }
   });
 
-  test('a browser without WebAssembly or WebGL is told so in a sentence, and fetches no program', async () => {
+  test('a browser without WebAssembly, or that cannot draw, is told so in a sentence; without WebGL the app plays', async () => {
     const cases = [
-      { lacks: 'WebAssembly', init: () => { delete window.WebAssembly; } },
+      { lacks: 'WebAssembly', said: 'it has no WebAssembly', init: () => { delete window.WebAssembly; } },
       {
         lacks: 'WebGL',
         init: () => {
@@ -82,6 +82,11 @@ export function addPageTests(test, env) {
           };
         },
       },
+      {
+        lacks: 'canvas',
+        said: 'it has no WebGL and cannot draw on a canvas',
+        init: () => { HTMLCanvasElement.prototype.getContext = () => null; },
+      },
     ];
     for (const c of cases) {
       const phone = await Phone.open(env.browser, kDevices.iPhone);
@@ -89,9 +94,17 @@ export function addPageTests(test, env) {
         await phone.page.addInitScript(c.init);
         const requests = [];
         phone.page.on('request', (r) => requests.push(r.url()));
-        await phone.page.goto(`${env.site.url}/?ads=off`);
+        await phone.page.goto(`${env.site.url}/?ads=off&server=${encodeURIComponent(env.kDeadServer)}`);
+        if (!c.said) {
+          // SDL draws on the plain canvas instead.
+          await phone.page.waitForFunction(() => window.numbrook !== undefined, null, { timeout: 30000 });
+          await phone.touchWhenShown(image('button/btn_exec.png'), `without ${c.lacks}, the Exercise button`);
+          await phone.waitFor(id('query_text'), `without ${c.lacks}, the question`);
+          await phone.page.screenshot({ path: path.join(env.shotsDir, `no-${c.lacks}.png`) });
+          continue;
+        }
         const said = await phone.page.waitForSelector('#stopped', { timeout: 5000 }).then((e) => e.textContent());
-        check(said.includes(`it has no ${c.lacks}`), `without ${c.lacks} the page says "${said}"`);
+        check(said.includes(c.said), `without ${c.lacks} the page says "${said}"`);
         check(!(await phone.page.$('[role="progressbar"]')), `without ${c.lacks} a progress bar still shows`);
         await phone.page.waitForTimeout(300);
         const program = requests.filter((u) => /numbrook\.[0-9a-f]+\.(js|wasm|data)$/.test(u));
