@@ -102,13 +102,16 @@ function(numbrook_web_site target)
         DEPENDS ${icon} ${maskable}
         COMMENT "Drawing the app's icons" VERBATIM)
 
+    set(icon_args)
+    foreach(f IN LISTS icon_files)
+        list(APPEND icon_args --icon ${f})
+    endforeach()
     set(page_sources ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
         ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
     set(site_stamp ${CMAKE_BINARY_DIR}/web-site.stamp)
     add_custom_command(OUTPUT ${site_stamp}
-        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${NUMBROOK_SITE_DIR}
-                ${CMAKE_SOURCE_DIR}/web ${linked}/numbrook.js ${linked}/numbrook.wasm ${linked}/numbrook.data
-                ${icon_files}
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${NUMBROOK_SITE_DIR} ${CMAKE_SOURCE_DIR}/web
+                ${icon_args} ${linked}/numbrook.js ${linked}/numbrook.wasm ${linked}/numbrook.data
         COMMAND ${CMAKE_COMMAND} -E touch ${site_stamp}
         DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${page_sources} ${icon_files}
         COMMENT "Writing the site" VERBATIM)

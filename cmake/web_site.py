@@ -2,15 +2,15 @@
 """Writes the browser build's site: every file named by its content (NAME.HASH.EXT), so that a cache can
 never mix two builds, beside index.html and sw.js, which keep their names and name the others.
 
-web_site.py SITE_DIR WEB_DIR FILE... : the files (the linked program, its wasm and data, the icons) are
-taken as they are; WEB_DIR holds index.html, page.js, manifest.webmanifest and sw.js, with {{name}} where
-a file's content name goes.
+web_site.py SITE_DIR WEB_DIR [--icon ICON]... FILE... : the files the page loads (the linked program, its
+wasm and data) and the manifest's icons are taken as they are; WEB_DIR holds index.html, page.js,
+manifest.webmanifest and sw.js, with {{name}} where a file's content name goes.
 """
+import argparse
 import hashlib
 import json
 import os
 import re
-import sys
 import tempfile
 
 # What every launch needs before the app can start: kept by the worker at install. The rest (icons, and
@@ -51,11 +51,25 @@ def write(path, data):
 
 
 def main():
-    site, web, inputs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    parser = argparse.ArgumentParser()
+    parser.add_argument('site')
+    parser.add_argument('web')
+    parser.add_argument('--icon', action='append', default=[])
+    parser.add_argument('files', nargs='+')
+    args = parser.parse_args()
+    site, web = args.site, args.web
     read = lambda path: open(path, 'rb').read()
     template = lambda name: read(os.path.join(web, name)).decode('utf-8')
 
-    files = {os.path.basename(p): read(p) for p in inputs}
+    loaded = {os.path.basename(p): read(p) for p in args.files}
+    # Emscripten's data loader carries a random id of its package, which nothing here uses: the data's
+    # own digest stands in, so that the same sources build the same names and a rebuild is no update.
+    if 'numbrook.js' in loaded and 'numbrook.data' in loaded:
+        digest = hashlib.sha256(loaded['numbrook.data']).hexdigest()[:32].encode('ascii')
+        loaded['numbrook.js'] = re.sub(rb'"package_uuid":"[0-9a-fA-F-]+"', b'"package_uuid":"' + digest + b'"',
+                                       loaded['numbrook.js'])
+    files = dict(loaded)
+    files.update({os.path.basename(p): read(p) for p in args.icon})
     files['page.js'] = read(os.path.join(web, 'page.js'))
     names = {name: content_name(name, data) for name, data in files.items()}
     manifest = fill(template('manifest.webmanifest'), names).encode('utf-8')
@@ -64,8 +78,9 @@ def main():
 
     # The build is named by all its files; the page carries it so that the worker can tell its own page.
     build = hashlib.sha256(''.join(sorted(names.values())).encode('utf-8')).hexdigest()[:10]
+    # The page finds every file by its plain name; the progress bar counts the three the program loads.
     page_files = {
-        'names': {n: names[n] for n in ('numbrook.js', 'numbrook.wasm', 'numbrook.data')},
+        'names': {n: names[n] for n in sorted(loaded)},
         'sizes': {n: len(files[n]) for n in ('numbrook.js', 'numbrook.wasm', 'numbrook.data')},
     }
     page_names = dict(names, build=build, files=json.dumps(page_files, separators=(',', ':')))
