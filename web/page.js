@@ -108,6 +108,16 @@
     return unlisten.call(this, type, kept(type) && wrapped.has(listener) ? wrapped.get(listener) : listener, options);
   };
 
+  // A phone on its side shows a picture over the app (index.html's style, with this same query): keys wait
+  // with the touches, so that nothing is answered unseen.
+  var sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px) and (pointer: coarse)');
+  ['keydown', 'keyup', 'keypress'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      if (sideways.matches)
+        event.stopImmediatePropagation();
+    }, true);
+  });
+
   // The app's console lines go to the browser console as they are, one line a call.
   window.Module = {
     canvas: canvas,

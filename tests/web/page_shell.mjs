@@ -196,7 +196,7 @@ export function addPageTests(test, env) {
     }
   });
 
-  test('a phone on its side asks to be turned upright, and the quiz waits under the picture', async () => {
+  test('a phone on its side asks to be turned upright, and the quiz waits under the picture, for touches and keys', async () => {
     const phone = await Phone.open(env.browser, kDevices.iPhone);
     try {
       await phone.goto(`${env.site.url}/?ads=off`);
@@ -218,8 +218,10 @@ export function addPageTests(test, env) {
       const said = await phone.page.evaluate(() => document.getElementById('upright').innerText.trim());
       check(said === 'Turn the phone upright to play.', `the picture says "${said}"`);
       await phone.page.screenshot({ path: path.join(env.shotsDir, 'landscape-phone.png') });
-      // A touch on the picture reaches nothing under it.
+      // A touch on the picture reaches nothing under it, nor do keys (Escape is Exit on a quiz).
       await phone.page.touchscreen.tap(422, 195);
+      await phone.page.keyboard.press('Escape');
+      await phone.page.waitForTimeout(600);
 
       await phone.page.setViewportSize({ width: 390, height: 844 });
       await phone.page.waitForTimeout(200);
