@@ -108,12 +108,12 @@ function(numbrook_web_site target)
     endforeach()
     set(page_sources ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
         ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
-    set(site_stamp ${CMAKE_BINARY_DIR}/web-site.stamp)
-    add_custom_command(OUTPUT ${site_stamp}
+    # The page and the worker are written last and every time, so they stand for the whole site.
+    set(site_outputs ${NUMBROOK_SITE_DIR}/index.html ${NUMBROOK_SITE_DIR}/sw.js)
+    add_custom_command(OUTPUT ${site_outputs}
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${NUMBROOK_SITE_DIR} ${CMAKE_SOURCE_DIR}/web
                 ${icon_args} ${linked}/numbrook.js ${linked}/numbrook.wasm ${linked}/numbrook.data
-        COMMAND ${CMAKE_COMMAND} -E touch ${site_stamp}
         DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${page_sources} ${icon_files}
         COMMENT "Writing the site" VERBATIM)
-    add_custom_target(numbrook_site ALL DEPENDS ${site_stamp})
+    add_custom_target(numbrook_site ALL DEPENDS ${site_outputs})
 endfunction()
