@@ -136,7 +136,8 @@ question_server() {
 }
 
 npm_packages() {
-    (cd tests/web && { npm ls playwright-core puppeteer-core >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
+    # Any package the lock file pins that is missing or of another version brings a clean install.
+    (cd tests/web && { npm ls >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
 }
 
 build_libs
