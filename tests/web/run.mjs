@@ -5,6 +5,8 @@ import { launchBrowser, Phone, kDevices, image, text, id } from './phone.mjs';
 import { startServer } from './static_server.mjs';
 import { installOutputMeter, installSpeechStandIn } from './speech_stand_in.mjs';
 import { servesSites, startQuestionServer } from './question_server.mjs';
+import { addInstalledAppTests } from './installed_app.mjs';
+import { addPageTests } from './page_shell.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -207,22 +209,22 @@ test('a mouse acts as the finger, and a desktop browser gets a portrait content 
   }
 });
 
-test('turned to landscape, the canvas is refitted into the window and touches still land', async () => {
-  const phone = await Phone.open(browser, kDevices.iPhone);
+test('a tablet turned to landscape refits the canvas into the window, and touches still land', async () => {
+  const phone = await Phone.open(browser, kDevices.iPad);
   try {
     await phone.goto(`${site.url}/?ads=off&server=${encodeURIComponent(kDeadServer)}`);
     await phone.waitFor((o) => image('button/btn_exec.png')(o) && o.alpha === 1, 'the menu');
-    await phone.page.setViewportSize({ width: 844, height: 390 });
+    await phone.page.setViewportSize({ width: 1024, height: 768 });
     await phone.page.waitForTimeout(200);
     const box = await phone.page.evaluate(() => {
       const r = document.getElementById('canvas').getBoundingClientRect();
       return { left: r.left, top: r.top, width: r.width, height: r.height };
     });
     // The portrait canvas, as high as the window and centred across it.
-    check(Math.abs(box.height - 390) < 1 && Math.abs(box.top) < 1, `the canvas box is ${JSON.stringify(box)}`);
-    check(Math.abs(box.left + box.width / 2 - 422) < 1, `the canvas is not centred: ${JSON.stringify(box)}`);
-    check(Math.abs(box.width / box.height - 1170 / 2532) < 0.01, `the canvas lost its shape: ${JSON.stringify(box)}`);
-    await phone.page.screenshot({ path: path.join(shotsDir, 'landscape.png') });
+    check(Math.abs(box.height - 768) < 1 && Math.abs(box.top) < 1, `the canvas box is ${JSON.stringify(box)}`);
+    check(Math.abs(box.left + box.width / 2 - 512) < 1, `the canvas is not centred: ${JSON.stringify(box)}`);
+    check(Math.abs(box.width / box.height - 1536 / 2048) < 0.01, `the canvas lost its shape: ${JSON.stringify(box)}`);
+    await phone.page.screenshot({ path: path.join(shotsDir, 'landscape-tablet.png') });
     await openExercise(phone);
   } finally {
     await phone.close();
@@ -536,8 +538,20 @@ test('a browser that never starts speaking says so once and ducks nothing; an er
   }
 });
 
+const serverBinary = process.argv[3];
+// A site folder served on a port of its own, for the tests that stop the server or change the site.
+const serve = (dir) => (serverBinary && servesSites(serverBinary)
+  ? startQuestionServer({ binary: serverBinary, siteDir: dir, bankDir: path.dirname(bankFile) })
+  : startServer({ siteDir: dir, bankFile }));
+const env = {
+  siteDir, shotsDir, bank, shipped, kDeadServer, serve,
+  get site() { return site; },
+  get browser() { return browser; },
+};
+addInstalledAppTests(test, env);
+addPageTests(test, env);
+
 async function main() {
-  const serverBinary = process.argv[3];
   if (serverBinary && servesSites(serverBinary)) {
     site = await startQuestionServer({ binary: serverBinary, siteDir, bankDir: path.dirname(bankFile) });
     console.log(`# the site and the bank from ${serverBinary} at ${site.url}`);
@@ -550,7 +564,9 @@ async function main() {
   huge = await startServer({ siteDir: null, bankFile, answer: 'huge' });
   browser = await launchBrowser();
   let failed = 0;
-  for (const t of tests) {
+  // NUMBROOK_WEB_ONLY=TEXT runs only the tests whose names contain TEXT.
+  const only = process.env.NUMBROOK_WEB_ONLY;
+  for (const t of tests.filter((t) => !only || t.name.includes(only))) {
     const started = Date.now();
     Phone.pageErrors.length = 0;
     try {
@@ -566,7 +582,7 @@ async function main() {
   await site.close();
   await refusing.close();
   await huge.close();
-  console.log(`browser: ${tests.length - failed} passed, ${failed} failed`);
+  console.log(`browser: ${tests.filter((t) => !only || t.name.includes(only)).length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 

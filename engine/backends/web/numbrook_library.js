@@ -110,7 +110,7 @@ mergeInto(LibraryManager.library, {
   },
 
   numbrook_page_facts: function (width, height, ratio, touchPoints) {
-    // The layout viewport: the page is never zoomed, so it is the screen the page has.
+    // The layout viewport, the screen the page has: a pinch zoom changes only the visual viewport.
     setValue(width, document.documentElement.clientWidth || window.innerWidth, 'double');
     setValue(height, document.documentElement.clientHeight || window.innerHeight, 'double');
     setValue(ratio, window.devicePixelRatio || 1, 'double');
