@@ -16,8 +16,14 @@ QuestionSource questionsFromStore(const QuestionStore& store, engine::Console& c
         if (!list) {
             // Seeding normally prevents this; the pupil still gets the questions that came with the app.
             console.diagnostic("quiz: the working copy " + why);
-            console.print("question file unusable, using the shipped questions");
-            list = store.loadShipped();
+            list = store.loadShipped(&why);
+            if (list) {
+                console.print("question file unusable, using the shipped questions");
+            } else {
+                // The quiz then says there is nothing to show, and gives no score.
+                console.diagnostic("quiz: the shipped copy " + why);
+                console.print("question file unusable, and the shipped questions too: no questions to play");
+            }
         }
         return list ? list : std::make_shared<const QuestionList>();
     };
