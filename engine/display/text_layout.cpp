@@ -164,13 +164,24 @@ std::vector<std::string> TextShaper::breakWord(const std::string& word, const st
     std::vector<std::string> pieces;
     std::size_t from = 0;
     std::size_t first = 0;  // Into `ends`: the first end past `from`.
+    auto fitsTo = [&](std::size_t end) {
+        return shapeLine(trimRight(word.substr(from, ends[end] - from)), faces).width <= wrap;
+    };
     while (first < ends.size()) {
-        // The longest run of characters that fits, found by halves; at least one, even when it alone is wider.
+        // The longest run of characters that fits, at least one even when it alone is wider: found by steps
+        // that double and then by halves, so that no more than about twice a line is ever measured.
         std::size_t lo = first;
         std::size_t hi = ends.size() - 1;
+        for (std::size_t step = 1; lo + step <= hi; step *= 2) {
+            if (!fitsTo(lo + step)) {
+                hi = lo + step - 1;
+                break;
+            }
+            lo += step;
+        }
         while (lo < hi) {
             const std::size_t mid = (lo + hi + 1) / 2;
-            if (shapeLine(trimRight(word.substr(from, ends[mid] - from)), faces).width <= wrap)
+            if (fitsTo(mid))
                 lo = mid;
             else
                 hi = mid - 1;
