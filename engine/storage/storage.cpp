@@ -13,6 +13,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace engine {
@@ -68,6 +69,19 @@ void removeLeftovers(const std::string& dirPath, const std::string& name)
             ::unlinkat(::dirfd(d), entry.c_str(), 0);
     }
     ::closedir(d);
+}
+
+// Another app's sweep holds the folder for as long as a look through it takes. One that is stopped mid-sweep
+// must not stop this write for good: after a quarter of a second it goes ahead without the lock.
+void holdShared(int dirFd)
+{
+    constexpr int kTries = 250;
+    const timespec pause { 0, 1000000 };
+    for (int i = 0; i < kTries; ++i) {
+        if (::flock(dirFd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+            return;
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 } // namespace
@@ -178,9 +192,7 @@ bool Storage::replaceFile(Directory dir, const std::string& name, const std::str
     if (dirFd >= 0) {
         if (::flock(dirFd, LOCK_EX | LOCK_NB) == 0)
             removeLeftovers(m_documentsDir, name);
-        // Waits only for another app's sweep, which holds the folder a moment.
-        while (::flock(dirFd, LOCK_SH) != 0 && errno == EINTR) {
-        }
+        holdShared(dirFd);
     }
     std::string temp;
     int fd = -1;

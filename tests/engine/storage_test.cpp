@@ -99,12 +99,14 @@ TEST_F(StorageTest, TemporaryFilesAreSweptOnlyWhenNoOtherWriteHoldsTheFolder)
     namespace fs = std::filesystem;
     const std::string leftover = documents.path() + "/q.json.tmp.k1lled00";
     std::ofstream(leftover) << "[1,";
-    {
-        // Another app in the middle of a write holds the folder so.
+    // Another app in the middle of a write holds the folder shared; one stopped in the middle of a sweep
+    // holds it exclusively, which must not stop the write for good.
+    for (int lock : { LOCK_SH, LOCK_EX }) {
+        SCOPED_TRACE(lock == LOCK_SH ? "a write" : "a sweep");
         const int held = ::open(documents.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(held, 0);
-        ASSERT_EQ(::flock(held, LOCK_SH), 0);
-        ASSERT_TRUE(storage.replaceFile(Directory::Documents, "q.json", "first"));
+        ASSERT_EQ(::flock(held, lock), 0);
+        EXPECT_TRUE(storage.replaceFile(Directory::Documents, "q.json", "first"));
         EXPECT_TRUE(fs::exists(leftover)) << "another write's temporary file was taken";
         ::close(held);
     }
