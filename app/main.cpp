@@ -22,10 +22,10 @@ constexpr const char* kDialogTheme = "theme_5";
 Main::Main(engine::Runtime& runtime, const Settings& settings)
     : m_runtime(runtime)
     , m_settings(settings)
-    , m_utility(runtime)
+    , m_utility(runtime.storage(), runtime.console(), runtime.content(), runtime.device())
     , m_store(m_utility, runtime.storage(), settings.questionFileBytes)
     , m_ads(m_myApp, m_globals, m_random)
-    , m_download(runtime, m_myApp, m_store, settings.serverUrl)
+    , m_download(runtime.http(), runtime.console(), m_myApp, m_store, settings.serverUrl)
 {
     startUp();
 }
@@ -110,7 +110,8 @@ void Main::startUp()
 void Main::registerScreens()
 {
     // What the screens use of this launch; each screen is made when it is first entered.
-    ScreenContext context(m_runtime, m_myApp, m_globals, m_utility, m_random);
+    ScreenContext context(m_runtime.display(), m_runtime.stage(), m_runtime.screens(), m_runtime.loop(),
+                          m_runtime.console(), m_runtime.audio(), m_myApp, m_globals, m_utility, m_random);
     context.tryInterstitial = [this] { m_ads.tryInterstitial(); };
     context.questions = questionsFromStore(m_store, m_runtime.console());
 

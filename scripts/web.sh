@@ -101,7 +101,7 @@ build_libs() {
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
     cmake_lib SDL2_ttf libsdl2-ttf -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2TTF_SAMPLES=OFF \
         -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-    # PNG through SDL_image's own stb decoder and miniz writer: no libpng.
+    # SDL_image with its own stb decoder and miniz writer; the engine reads and writes PNG with the libpng above.
     local off=()
     for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do off+=("-DSDL2IMAGE_$f=OFF"); done
     cmake_lib SDL2_image libsdl2-image -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2IMAGE_SAMPLES=OFF \

@@ -13,19 +13,7 @@ namespace app {
 
 namespace {
 
-using nlohmann::json;
-
 const char* const kChoiceLetters[4] = { "A:", "B:", "C:", "D:" };
-
-// Fisher–Yates from the end, positions from 1 as the draws are: j is drawn from 1 to i and may equal i.
-template <typename Swap>
-void shuffleCount(engine::Random& random, std::size_t count, Swap swap)
-{
-    for (std::int64_t i = static_cast<std::int64_t>(count); i >= 2; --i) {
-        const std::int64_t j = random.between(1, i);
-        swap(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - 1));
-    }
-}
 
 } // namespace
 
@@ -90,20 +78,13 @@ void Quiz::fn_game()
         m_clock = m_services.loop.every(kClockPeriod, m_mode.clockSeconds, [this] { onClockTick(); });
 }
 
-bool Quiz::shuffleTable(json& table)
+void Quiz::shuffleTable(std::vector<std::uint32_t>& order)
 {
-    if (!table.is_array()) {
-        m_services.console.print("WARNING: shuffleTable() function expects a table");
-        return false;
+    // Fisher–Yates from the end, positions from 1 as the draws are: j is drawn from 1 to i and may equal i.
+    for (std::int64_t i = static_cast<std::int64_t>(order.size()); i >= 2; --i) {
+        const std::int64_t j = m_services.random.between(1, i);
+        std::swap(order[static_cast<std::size_t>(i - 1)], order[static_cast<std::size_t>(j - 1)]);
     }
-    shuffleCount(m_services.random, table.size(), [&](std::size_t a, std::size_t b) { std::swap(table[a], table[b]); });
-    return true;
-}
-
-bool Quiz::shuffleTable(std::vector<std::uint32_t>& order)
-{
-    shuffleCount(m_services.random, order.size(), [&](std::size_t a, std::size_t b) { std::swap(order[a], order[b]); });
-    return true;
 }
 
 void Quiz::showQuestion(int i)

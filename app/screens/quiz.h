@@ -8,8 +8,6 @@
 #include "app/bank/question_list.h"
 #include "engine/core/timer_queue.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,10 +33,8 @@ public:
     void prepare();
     // Starts a quiz: takes and shuffles the source's list, resets the counts, shows question 1, starts the clock.
     void fn_game();
-    // Shuffles a list in place (Fisher–Yates from the end); anything else is refused with a warning and false.
-    bool shuffleTable(nlohmann::json& table);
-    // The quiz's own order of its list's records, shuffled the same way.
-    bool shuffleTable(std::vector<std::uint32_t>& order);
+    // Shuffles the quiz's own order of its list's records in place (Fisher–Yates from the end).
+    void shuffleTable(std::vector<std::uint32_t>& order);
     // Draws record `i` (from 1) of the quiz's list; nothing for a position without a record.
     void showQuestion(int i);
     // "P" moves back, "N" moves on; the press of "N" that goes past the last question ends the quiz.

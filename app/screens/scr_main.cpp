@@ -6,8 +6,10 @@
 #include "app/screens/scr_exer.h"
 #include "app/screens/scr_test.h"
 #include "app/toggle.h"
+#include "engine/core/event_loop.h"
 #include "engine/core/random.h"
-#include "engine/host/runtime.h"
+#include "engine/display/display.h"
+#include "engine/display/stage.h"
 #include "engine/screens/screen_manager.h"
 #include "engine/widgets/push_button.h"
 
@@ -41,18 +43,16 @@ engine::ImageButtonStyle pictureStyle(const char* image, const char* pressedImag
 
 ScrMain::ScrMain(const ScreenContext& context) : m_context(context)
 {
-    engine::Runtime& rt = m_context.runtime;
-    rt.screens().setLeftViews(engine::LeftViews::Discard);
-    m_context.random.seed(static_cast<std::uint64_t>(rt.clock().epochSeconds()));
+    m_context.screens.setLeftViews(engine::LeftViews::Discard);
+    m_context.random.seed(static_cast<std::uint64_t>(m_context.loop.clock().epochSeconds()));
 }
 
 void ScrMain::create(engine::Group& view)
 {
-    engine::Runtime& rt = m_context.runtime;
-    const engine::Display& d = rt.display();
+    const engine::Display& d = m_context.display;
     const double W = m_context.globals.W;
     const double H = m_context.globals.H;
-    rt.stage().setBackground(engine::Color::rgb(255, 255, 255));
+    m_context.stage.setBackground(engine::Color::rgb(255, 255, 255));
 
     auto background = d.newImage("images/marhs_bg.png", W, H + kBackgroundOverhang);
     background->setPosition(W / 2, H / 2 - kBackgroundRise);
@@ -76,12 +76,12 @@ void ScrMain::create(engine::Group& view)
 void ScrMain::addQuizButton(engine::Group& view, const char* id, const engine::ImageButtonStyle& style, double y,
                             const char* screen)
 {
-    auto button = engine::PushButton::create(m_context.runtime.display(), id, style);
+    auto button = engine::PushButton::create(m_context.display, id, style);
     button->setPosition(m_context.globals.W / 2, y);
     button->setOnRelease([this, screen](engine::PushButton&) {
         if (m_context.tryInterstitial)
             m_context.tryInterstitial();
-        m_context.runtime.screens().gotoScreen(screen, engine::ScreenManager::kDefaultFade);
+        m_context.screens.gotoScreen(screen, engine::ScreenManager::kDefaultFade);
     });
     view.insert(button);
 }
