@@ -3,6 +3,7 @@
 
 #include "app/globals.h"
 #include "app/myapp.h"
+#include "app/results/results_file.h"
 #include "app/screens/question_fit.h"
 // The stopwatch module is loaded with the quiz screens, though the test keeps its own count.
 #include "app/stopwatch.h"
@@ -130,6 +131,8 @@ QuizServices QuizScreen::quizServices()
         if (myApp.ShowAlert)
             myApp.ShowAlert(message);
     };
+    if (const ResultsFile* results = m_context.results)
+        services.onResult = [results](const QuizResult& result) { results->append(result); };
     return services;
 }
 

@@ -20,6 +20,7 @@ namespace app {
 
 struct Globals;
 struct MyApp;
+class ResultsFile;
 class Utility;
 
 struct ScreenContext {
@@ -50,6 +51,8 @@ struct ScreenContext {
     std::function<void()> tryInterstitial;
     // The list each quiz starts with.
     QuestionSource questions;
+    // Where finished quizzes are kept for the progress screen; none in tests that keep nothing.
+    const ResultsFile* results = nullptr;
 };
 
 } // namespace app
