@@ -59,9 +59,9 @@ void ScrMain::create(engine::Group& view)
     view.insert(background);
 
     const double buttonY = H / 2 + kExerciseButtonDrop;
-    addQuizButton(view, "exercise", pictureStyle("button/btn_exec.png", "button/btn_exec_ovr.png"), buttonY,
-                  ScrExer::kName);
-    addQuizButton(view, "test", pictureStyle("button/btn_test.png", "button/btn_test_ovr.png"),
+    addQuizButton(view, "exercise", "Exercise", pictureStyle("button/btn_exec.png", "button/btn_exec_ovr.png"),
+                  buttonY, ScrExer::kName);
+    addQuizButton(view, "test", "Test", pictureStyle("button/btn_test.png", "button/btn_test_ovr.png"),
                   buttonY + kButtonDistance, ScrTest::kName);
 
     engine::TextStyle titleStyle;
@@ -70,13 +70,16 @@ void ScrMain::create(engine::Group& view)
     titleStyle.box = engine::Size { kTitleWidth, 0 };
     auto title = d.newText("Numbrook Practice Questions and Test", titleStyle);
     title->setPosition(W / 2, buttonY - kTitleAboveButtons);
+    title->setAccessRole(engine::AccessRole::Heading);
     view.insert(title);
 }
 
-void ScrMain::addQuizButton(engine::Group& view, const char* id, const engine::ImageButtonStyle& style, double y,
-                            const char* screen)
+void ScrMain::addQuizButton(engine::Group& view, const char* id, const char* name,
+                            const engine::ImageButtonStyle& style, double y, const char* screen)
 {
     auto button = engine::PushButton::create(m_context.runtime.display(), id, style);
+    // The picture's words, for a screen reader.
+    button->setAccessName(name);
     button->setPosition(m_context.globals.W / 2, y);
     button->setOnRelease([this, screen](engine::PushButton&) {
         if (m_context.tryInterstitial)

@@ -5,6 +5,7 @@
 #include "engine/display/renderer.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -38,7 +39,14 @@ public:
     void setBackground(Color color);
     Color background() const { return m_background; }
 
-    void markDirty() { m_dirty = true; }
+    void markDirty()
+    {
+        m_dirty = true;
+        ++m_changes;
+    }
+    // Grows with every change marked, drawn or not: what follows the display without drawing it (the
+    // accessibility tree) compares it with the count it last saw.
+    std::uint64_t changes() const { return m_changes; }
     // Something changed since the last frame, or an animation is running.
     bool needsRedraw() const { return m_dirty || m_animations > 0; }
     // Animations keep the stage redrawing while they run.
@@ -57,6 +65,7 @@ private:
     std::array<GroupPtr, kLayerCount> m_layers;
     Color m_background { 0, 0, 0, 255 };
     bool m_dirty { true };
+    std::uint64_t m_changes { 1 };
     int m_animations { 0 };
     int m_frames { 0 };
 };
