@@ -135,7 +135,7 @@ question_server() {
 }
 
 npm_packages() {
-    (cd tests/web && { npm ls playwright-core >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
+    (cd tests/web && { npm ls playwright-core @axe-core/playwright >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
 }
 
 build_libs
