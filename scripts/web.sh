@@ -147,7 +147,8 @@ if [ "$mode" = test ]; then
 fi
 if [ "$mode" = bench ]; then
     npm_packages
-    exec node bench/web/web_bench.mjs "$site"
+    node bench/web/web_bench.mjs "$site"
+    exec node bench/web/access_bench.mjs "$site"
 fi
 
 # One origin for the page and its questions: the question server serves the site beside the bank.

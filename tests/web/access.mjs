@@ -179,6 +179,8 @@ export function accessTests(test, env) {
           const focused = await reader.page.evaluate(() => document.activeElement.textContent);
           check(focused === 'Okay', `the focus is on "${focused}" under the dialog`);
           await reader.waitFor(id('focus-ring'), 'the ring on Okay');
+          const said = await liveText(reader);
+          check(said === ' Exercise Complete！ \n\nCorrect：1', `at the end the live region says ${JSON.stringify(said)}`);
           await activate(reader, 'Okay');
         },
       });
@@ -225,6 +227,15 @@ export function accessTests(test, env) {
       });
       const counters = await phone.page.locator('#numbrook-access p').allTextContents();
       check(counters.includes('Right: 1') && counters.includes('Wrong: 1'), `the counters read ${counters}`);
+
+      // Return on a focused element presses it once: the page's activation, not the app's key as well.
+      const steps = () => phone.logs.filter((l) => l.startsWith('query_no: ')).length;
+      const before = steps();
+      await next.focus();
+      await phone.page.keyboard.press('Enter');
+      await phone.waitFor((o) => o.id === 'query_text' && o.text !== second.question_en, 'the third question');
+      await phone.page.waitForTimeout(300);
+      check(steps() === before + 1, `Return on Next made ${steps() - before} steps`);
     } finally {
       await phone.close();
     }

@@ -12,27 +12,33 @@ mergeInto(LibraryManager.library, {
     focused: 0,     // The node the app's focus ring is on, as last mirrored.
     settingFocus: false,
     lostFocus: false, // The element a reader was on went with its screen.
+    updates: 0,     // Mirrorings of a changed tree, and the time the latest ones took on the page.
+    times: [],
   },
 
   // Places a node's element over its box on the canvas, in page pixels; one a dialog holds, within the
   // dialog's element.
   $numbrookAccessPlace__deps: ['$numbrookAccess'],
-  $numbrookAccessPlace: function (key) {
+  $numbrookAccessPlace: function (key, frame) {
     var a = numbrookAccess;
-    var canvas = Module['canvas'];
-    var box = canvas.getBoundingClientRect();
-    var sx = box.width / canvas.width, sy = box.height / canvas.height;
+    var box = frame.box, sx = frame.sx, sy = frame.sy;
     var rect = a.rects[key], holder = a.holders[key] ? a.rects[a.holders[key]] : null;
-    var left = holder ? (rect[0] - holder[0]) * sx : box.left + window.scrollX + rect[0] * sx;
-    var top = holder ? (rect[1] - holder[1]) * sy : box.top + window.scrollY + rect[1] * sy;
-    var style = a.elements[key].style;
-    style.left = left + 'px';
-    style.top = top + 'px';
-    style.width = (rect[2] * sx) + 'px';
-    style.height = (rect[3] * sy) + 'px';
+    var left = holder ? (rect[0] - holder[0]) * sx : frame.left + rect[0] * sx;
+    var top = holder ? (rect[1] - holder[1]) * sy : frame.top + rect[1] * sy;
+    a.elements[key].style.cssText = 'left:' + left + 'px;top:' + top + 'px;width:' + rect[2] * sx + 'px;height:' +
+      rect[3] * sy + 'px';
   },
 
-  numbrook_access_install__deps: ['$numbrookAccess', '$numbrookAccessPlace'],
+  // Where the canvas lies on the page, read once for all the elements placed at a time: reading it between
+  // writes of their styles would lay the page out again for each.
+  $numbrookAccessFrame: function () {
+    var canvas = Module['canvas'];
+    var box = canvas.getBoundingClientRect();
+    return { box: box, left: box.left + window.scrollX, top: box.top + window.scrollY,
+             sx: box.width / canvas.width, sy: box.height / canvas.height };
+  },
+
+  numbrook_access_install__deps: ['$numbrookAccess', '$numbrookAccessPlace', '$numbrookAccessFrame'],
   numbrook_access_install: function () {
     var a = numbrookAccess;
     var sheet = document.createElement('style');
@@ -60,8 +66,8 @@ mergeInto(LibraryManager.library, {
 
     var keyOf = function (element) {
       for (; element && element !== a.main; element = element.parentNode)
-        if (element.dataset && element.dataset.key)
-          return Number(element.dataset.key);
+        if (element.numbrookKey)
+          return element.numbrookKey;
       return 0;
     };
     // What assistive technology sends for an activation, and Return or Space on a focused button.
@@ -79,46 +85,65 @@ mergeInto(LibraryManager.library, {
     });
     // Keys on an element are the page's: Tab moves through the elements and Return or Space activates one,
     // so the app must not act on them too. The arrows and Escape are the app's, as on the canvas.
-    a.main.addEventListener('keydown', function (e) {
-      if (e.key === 'Tab' || e.key === 'Enter' || e.key === ' ')
-        e.stopPropagation();
-    });
-    a.main.addEventListener('keyup', function (e) {
-      if (e.key === 'Tab' || e.key === 'Enter' || e.key === ' ')
-        e.stopPropagation();
+    // (Return activates a button on its keypress and Space on its keyup: each of the three stops here.)
+    ['keydown', 'keypress', 'keyup'].forEach(function (type) {
+      a.main.addEventListener(type, function (e) {
+        if (e.key === 'Tab' || e.key === 'Enter' || e.key === ' ')
+          e.stopPropagation();
+      });
     });
     var replace = function () {
+      var frame = numbrookAccessFrame();
       for (var key in a.elements)
-        numbrookAccessPlace(key);
+        numbrookAccessPlace(key, frame);
     };
     window.addEventListener('resize', replace);
     window.addEventListener('orientationchange', replace);
+    // For the benchmark: how often the tree was mirrored, and how long that took.
+    window['numbrookAccessStats'] = function () {
+      return { 'updates': a.updates, 'times': a.times.slice() };
+    };
   },
 
   // `json` is the tree: [{key, role, name, parent, rect: [x, y, width, height] in canvas pixels}, ...] in
   // reading order, with the key of the focused node. Elements are kept by key, so that what the reader is on
   // stays put while other nodes change.
-  numbrook_access_mirror__deps: ['$numbrookAccess', '$numbrookAccessPlace'],
+  numbrook_access_mirror__deps: ['$numbrookAccess', '$numbrookAccessPlace', '$numbrookAccessFrame'],
   numbrook_access_mirror: function (jsonPtr, focused) {
     var a = numbrookAccess;
+    var started = performance.now();
     var nodes = JSON.parse(UTF8ToString(jsonPtr));
+    // Read before anything is written, while the page's layout is still clean.
+    var frame = numbrookAccessFrame();
     var tags = { button: 'button', heading: 'h1', dialog: 'div', timer: 'div', image: 'div' };
-    var keep = {};
     var hadFocus = a.main.contains(document.activeElement) && document.activeElement !== a.main;
+    // What has gone goes first, so that the elements that stay are found side by side and stay put.
+    var keep = {};
+    nodes.forEach(function (n) { keep[n.key] = true; });
+    for (var gone in a.elements) {
+      if (!keep[gone]) {
+        a.elements[gone].remove();
+        delete a.elements[gone];
+        delete a.rects[gone];
+        delete a.holders[gone];
+      }
+    }
     var opened = null;
     var parents = [];
     nodes.forEach(function (n, i) {
       var tag = tags[n.role] || 'p';
       var element = a.elements[n.key];
-      if (element && (element.dataset.role !== n.role)) {
+      if (element && element.numbrookRole !== n.role) {
         element.remove();
         element = null;
       }
       if (!element) {
         element = document.createElement(tag);
         element.className = 'numbrook-node';
-        element.dataset.key = String(n.key);
-        element.dataset.role = n.role;
+        // Kept on the element itself: reading them back from attributes on every change costs more.
+        element.numbrookKey = n.key;
+        element.numbrookRole = n.role;
+        element.numbrookName = null;
         if (n.role === 'button')
           element.type = 'button';
         if (n.role === 'timer')
@@ -134,12 +159,12 @@ mergeInto(LibraryManager.library, {
           element.tabIndex = -1;
         a.elements[n.key] = element;
       }
-      keep[n.key] = true;
-      if (n.role === 'dialog' || n.role === 'image') {
-        if (element.getAttribute('aria-label') !== n.name)
+      if (element.numbrookName !== n.name) {
+        element.numbrookName = n.name;
+        if (n.role === 'dialog' || n.role === 'image')
           element.setAttribute('aria-label', n.name);
-      } else if (element.textContent !== n.name) {
-        element.textContent = n.name;
+        else
+          element.textContent = n.name;
       }
       var rect = a.rects[n.key];
       var holderKey = n.parent < 0 ? 0 : nodes[n.parent].key;
@@ -147,7 +172,7 @@ mergeInto(LibraryManager.library, {
           a.holders[n.key] !== holderKey) {
         a.rects[n.key] = n.rect;
         a.holders[n.key] = holderKey;
-        numbrookAccessPlace(n.key);
+        numbrookAccessPlace(n.key, frame);
       }
       parents[i] = element;
       // In reading order: each element after the one before it in the same holder.
@@ -158,14 +183,6 @@ mergeInto(LibraryManager.library, {
     });
     a.main.lastPlaced = null;
     parents.forEach(function (p) { p.lastPlaced = null; });
-    for (var key in a.elements) {
-      if (!keep[key]) {
-        a.elements[key].remove();
-        delete a.elements[key];
-        delete a.rects[key];
-        delete a.holders[key];
-      }
-    }
     // The live region stays last, after the nodes.
     if (a.main.lastElementChild !== a.live)
       a.main.appendChild(a.live);
@@ -184,7 +201,7 @@ mergeInto(LibraryManager.library, {
       a.lostFocus = false;
       if (button) {
         focus(button);
-        Module['_numbrook_access_focus'](Number(button.dataset.key));
+        Module['_numbrook_access_focus'](button.numbrookKey);
       }
     } else if (focused && a.elements[focused] && focused !== a.focused) {
       focus(a.elements[focused]);
@@ -200,6 +217,10 @@ mergeInto(LibraryManager.library, {
       }
     }
     a.focused = focused;
+    a.updates++;
+    a.times.push(performance.now() - started);
+    if (a.times.length > 100)
+      a.times.shift();
   },
 
   numbrook_access_announce__deps: ['$numbrookAccess'],
