@@ -27,14 +27,6 @@ const char* accessRoleName(AccessRole role)
 
 namespace {
 
-bool layerShowsSomething(const Group& layer)
-{
-    if (!layer.isVisible())
-        return false;
-    return std::any_of(layer.children().begin(), layer.children().end(),
-                       [](const DisplayPtr& c) { return c->isVisible(); });
-}
-
 // The objects with a role under `object`, not looking inside one: what a button or a dialog holds is part
 // of it. Objects closed to input (a screen during its fade) are left out, as the keys leave them.
 void collect(const DisplayPtr& object, std::vector<DisplayPtr>& out)
@@ -90,9 +82,9 @@ void AccessTree::build()
     // What a reader may reach is what the keys may: a full-screen ad alone, else a dialog alone, else the
     // screen with what lies over it. The status bar is the device's, not the app's.
     std::vector<DisplayPtr> top;
-    if (layerShowsSomething(m_stage.layer(Layer::Interstitial))) {
+    if (m_stage.layerShowsSomething(Layer::Interstitial)) {
         collect(m_stage.layer(Layer::Interstitial).shared_from_this(), top);
-    } else if (layerShowsSomething(m_stage.layer(Layer::Dialog))) {
+    } else if (m_stage.layerShowsSomething(Layer::Dialog)) {
         collect(m_stage.layer(Layer::Dialog).shared_from_this(), top);
     } else {
         for (Layer layer : { Layer::Screens, Layer::Overlay, Layer::Banner })

@@ -56,6 +56,9 @@ public:
     void draw(Renderer& renderer, const ContentArea& content, const ImageFiles& images);
     int frameCount() const { return m_frames; }
 
+    // The layer is visible and holds a visible object: what decides where keys and screen readers may go
+    // (nowhere but a full-screen ad that shows, nowhere but a dialog that shows).
+    bool layerShowsSomething(Layer which) const;
     // Every shown object under `p` that takes input, topmost first; a group comes after what it holds.
     std::vector<DisplayPtr> inputCandidates(Point p) const;
     // Visits every shown object back to front, with the alpha it is drawn at.

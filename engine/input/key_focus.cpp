@@ -19,14 +19,6 @@ const Color kRingColor = Color::rgb(255, 120, 0);
 constexpr double kRingWidth = 3;
 constexpr double kRingRadius = 10;
 
-bool layerShowsSomething(const Group& layer)
-{
-    if (!layer.isVisible())
-        return false;
-    return std::any_of(layer.children().begin(), layer.children().end(),
-                       [](const DisplayPtr& c) { return c->isVisible(); });
-}
-
 void collect(const DisplayPtr& object, std::vector<DisplayPtr>& out)
 {
     if (!object->isVisible())
@@ -52,9 +44,9 @@ KeyFocus::KeyFocus(Stage& stage, InputRouter& input) : m_stage(stage), m_input(i
 
 KeyFocus::Scope KeyFocus::scope() const
 {
-    if (layerShowsSomething(m_stage.layer(Layer::Interstitial)))
+    if (m_stage.layerShowsSomething(Layer::Interstitial))
         return Scope::None;
-    if (layerShowsSomething(m_stage.layer(Layer::Dialog)))
+    if (m_stage.layerShowsSomething(Layer::Dialog))
         return Scope::Dialog;
     return Scope::Screen;
 }
