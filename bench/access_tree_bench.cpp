@@ -45,7 +45,7 @@ engine::HarnessOptions options()
 
 // A tree of its own beside the runtime's, so that only its build is timed, not the app's work before it.
 struct Probe {
-    explicit Probe(engine::Harness& h) : harness(h), tree(h.runtime().stage(), h.runtime().keys()) {}
+    explicit Probe(engine::Harness& h) : harness(h), tree(h.runtime().stage(), engine::Runtime::accessFocusOf(h.runtime().keys())) {}
     double timeUpdate()
     {
         // The tree builds exactly when the stage has changed since it last looked.

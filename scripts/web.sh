@@ -3,7 +3,8 @@
 # FreeType, libpng and zlib for the web once (from Debian's sources, into build-web/libs/), then the app, and
 # writes the site to build-web/site/. With no argument it builds, then serves the site and the question
 # bank on one loopback address until Ctrl-C. `--test` builds, then plays the site in Debian's Chromium
-# (tests/web/, playwright-core from npm at the version its lock file pins); `--bench` measures it there.
+# (tests/web/, playwright-core from npm at the version its lock file pins), then a smoke play in WebKitGTK
+# and Firefox ESR on a virtual display (WebKitWebDriver; puppeteer-core); `--bench` measures it in Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -101,7 +102,7 @@ build_libs() {
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
     cmake_lib SDL2_ttf libsdl2-ttf -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2TTF_SAMPLES=OFF \
         -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-    # PNG through SDL_image's own stb decoder and miniz writer: no libpng.
+    # SDL_image with its own stb decoder and miniz writer; the engine reads and writes PNG with the libpng above.
     local off=()
     for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do off+=("-DSDL2IMAGE_$f=OFF"); done
     cmake_lib SDL2_image libsdl2-image -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2IMAGE_SAMPLES=OFF \
@@ -135,7 +136,8 @@ question_server() {
 }
 
 npm_packages() {
-    (cd tests/web && { npm ls playwright-core @axe-core/playwright >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
+    # Any package the lock file pins that is missing or of another version brings a clean install.
+    (cd tests/web && { npm ls >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
 }
 
 build_libs
@@ -143,7 +145,11 @@ build_site
 [ "$mode" = build ] && exit 0
 if [ "$mode" = test ]; then
     npm_packages
-    exec node tests/web/run.mjs "$site" "$(question_server)"
+    server=$(question_server)
+    status=0
+    node tests/web/run.mjs "$site" "$server" || status=1
+    node tests/web/engines.mjs "$site" "$server" || status=1
+    exit $status
 fi
 if [ "$mode" = bench ]; then
     npm_packages

@@ -3,10 +3,10 @@
 
 #include "engine/display/group.h"
 #include "engine/display/stage.h"
-#include "engine/input/key_focus.h"
-#include "engine/input/reading_order.h"
+#include "engine/display/reading_order.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -52,7 +52,7 @@ void collectChildren(const DisplayObject& object, std::vector<DisplayPtr>& out)
 
 } // namespace
 
-AccessTree::AccessTree(Stage& stage, KeyFocus& keys) : m_stage(stage), m_keys(keys) {}
+AccessTree::AccessTree(Stage& stage, AccessFocus keys) : m_stage(stage), m_keys(std::move(keys)) {}
 
 bool AccessTree::update(Milliseconds now)
 {
@@ -66,7 +66,7 @@ bool AccessTree::update(Milliseconds now)
             announceChanges(before, now);
         }
     }
-    const DisplayObject* ring = m_keys.focused();
+    const DisplayObject* ring = m_keys.focused ? m_keys.focused() : nullptr;
     const std::uint64_t focused = ring ? ring->serial() : 0;
     if (focused != m_focused) {
         m_focused = focused;
@@ -172,6 +172,8 @@ bool AccessTree::press(std::uint64_t key)
     const auto object = objectOf(key);
     if (!object || !object->isShown() || !object->acceptsInput())
         return false;
+    if (!m_keys.press)
+        return false;
     m_keys.press(*object);
     return true;
 }
@@ -179,7 +181,7 @@ bool AccessTree::press(std::uint64_t key)
 bool AccessTree::focus(std::uint64_t key)
 {
     const auto object = objectOf(key);
-    return object && m_keys.focusOn(object);
+    return object && m_keys.focusOn && m_keys.focusOn(object);
 }
 
 } // namespace engine

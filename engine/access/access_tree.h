@@ -7,18 +7,29 @@
 #include "engine/core/clock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-class KeyFocus;
 class Stage;
+
+// What the tree does through the keys' focus, which lies beside it: the host wires these to the key focus,
+// so that a press through the tree is the keys' own press and the two focuses are one.
+struct AccessFocus {
+    // Presses the object as Return does.
+    std::function<void(DisplayObject&)> press;
+    // Puts the focus ring on the object; false when the keys could not reach it now.
+    std::function<bool(const std::shared_ptr<DisplayObject>&)> focusOn;
+    // The object the focus ring is on, or null.
+    std::function<const DisplayObject*()> focused;
+};
 
 class AccessTree {
 public:
-    AccessTree(Stage& stage, KeyFocus& keys);
+    AccessTree(Stage& stage, AccessFocus keys);
     AccessTree(const AccessTree&) = delete;
     AccessTree& operator=(const AccessTree&) = delete;
 
@@ -51,7 +62,7 @@ private:
     std::shared_ptr<DisplayObject> objectOf(std::uint64_t key) const;
 
     Stage& m_stage;
-    KeyFocus& m_keys;
+    AccessFocus m_keys;
     std::vector<AccessNode> m_nodes;
     // The objects of m_nodes, index for index.
     std::vector<std::weak_ptr<DisplayObject>> m_objects;

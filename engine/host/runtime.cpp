@@ -35,7 +35,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     , m_tweens(m_loop, m_stage)
     , m_input(m_stage)
     , m_keys(m_stage, m_input)
-    , m_access(m_stage, m_keys)
+    , m_access(m_stage, accessFocusOf(m_keys))
 {
     if (!setup.ads || !setup.http || !setup.audio)
         throw std::invalid_argument("a launch needs an ad network, an HTTP client and audio from its host");
@@ -53,7 +53,8 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     buildStatusBar();
     m_audio = setup.audio(clock, console);
     m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
-    m_gui = std::make_unique<GuiToolkit>(*this);
+    m_gui = std::make_unique<GuiToolkit>(
+        GuiServices(m_loop, m_console, m_storage, m_images, m_content, *m_display, m_stage, m_tweens));
     m_ads = setup.ads(AdServices(m_loop, m_console, m_content, *m_display, m_stage));
     // A full-screen ad covers whatever a finger holds, so the press must not land once the ad is gone.
     m_ads->setOnFullScreenOpen([this] { m_input.cancelAll(); });
@@ -120,6 +121,15 @@ void Runtime::handleKey(const KeyEvent& event)
     m_keys.handle(event);
     m_loop.runOnce();
     afterPass();
+}
+
+AccessFocus Runtime::accessFocusOf(KeyFocus& keys)
+{
+    AccessFocus focus;
+    focus.press = [&keys](DisplayObject& object) { keys.press(object); };
+    focus.focusOn = [&keys](const std::shared_ptr<DisplayObject>& object) { return keys.focusOn(object); };
+    focus.focused = [&keys] { return keys.focused(); };
+    return focus;
 }
 
 bool Runtime::pressAccessNode(std::uint64_t key)

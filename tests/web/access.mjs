@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const bank = JSON.parse(readFileSync(path.join(here, 'bank', '1-M.json'), 'utf8'));
 const kTitle = 'Numbrook Practice Questions and Test';
+const kGrownups = 'Progress for grown-ups (hold for two seconds)';
 
 function check(condition, message) {
   if (!condition)
@@ -120,7 +121,8 @@ export function accessTests(test, env) {
       await phone.goto(`${site.url}/?ads=off`);
       await phone.page.locator('#numbrook-access button', { hasText: 'Test' }).waitFor();
       const menu = await ariaOfMain(phone);
-      const expectedMenu = `- main "Numbrook":\n  - heading "${kTitle}" [level=1]\n  - button "Exercise"\n  - button "Test"\n  - status`;
+      const expectedMenu = `- main "Numbrook":\n  - button "${kGrownups}"\n  - heading "${kTitle}" [level=1]\n` +
+        '  - button "Exercise"\n  - button "Test"\n  - status';
       check(menu === expectedMenu, `the menu reads\n${menu}`);
 
       await activate(phone, 'Test');
@@ -199,6 +201,15 @@ export function accessTests(test, env) {
     const phone = await Phone.open(browser, kDevices.iPhone);
     try {
       await phone.goto(`${site.url}/?ads=off`);
+      // The grown-ups' gate through its element: Return held on it for the hold time, as on the canvas.
+      const gate = phone.page.locator('#numbrook-access button', { hasText: kGrownups });
+      await gate.focus();
+      await phone.page.keyboard.down('Enter');
+      await phone.page.waitForTimeout(2400);
+      await phone.page.keyboard.up('Enter');
+      await phone.page.locator('#numbrook-access button', { hasText: /^Back$/ }).waitFor({ timeout: 5000 });
+      await activate(phone, 'Back');
+
       await activate(phone, 'Exercise');
       const first = recordOf(await shownQuestion(phone));
       const next = phone.page.locator('#numbrook-access button', { hasText: /^Next$/ });

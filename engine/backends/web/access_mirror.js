@@ -83,13 +83,20 @@ mergeInto(LibraryManager.library, {
       if (key && !a.settingFocus)
         Module['_numbrook_access_focus'](key);
     });
-    // Keys on an element are the page's: Tab moves through the elements and Return or Space activates one,
-    // so the app must not act on them too. The arrows and Escape are the app's, as on the canvas.
-    // (Return activates a button on its keypress and Space on its keyup: each of the three stops here.)
+    // Tab is the page's: it moves through the elements, and the app's ring follows. Return and Space are the
+    // app's, on the object under its ring, which is then the focused element's: the page must not also
+    // click the element (Return clicks on its keypress, Space on its keyup), and a key held down holds the
+    // press, as on the canvas. The arrows and Escape go to the app as they always do.
     ['keydown', 'keypress', 'keyup'].forEach(function (type) {
       a.main.addEventListener(type, function (e) {
-        if (e.key === 'Tab' || e.key === 'Enter' || e.key === ' ')
+        if (e.key === 'Tab') {
           e.stopPropagation();
+        } else if (e.key === 'Enter' || e.key === ' ') {
+          e.preventDefault();
+          var key = keyOf(e.target);
+          if (type === 'keydown' && key && !e.repeat)
+            Module['_numbrook_access_focus'](key);
+        }
       });
     });
     var replace = function () {

@@ -1,5 +1,5 @@
 // Rows by the centres' height, then each row left to right.
-#include "engine/input/reading_order.h"
+#include "engine/display/reading_order.h"
 
 #include "engine/display/display_object.h"
 
