@@ -102,8 +102,19 @@ TEST(AccessTree, DumpShowsTheRoleAndNameOfWhatEachScreenShows)
     };
     const std::vector<Case> cases = {
         { "the menu", false, [](TestApp&) {},
-          { { "button", "Exercise" }, { "button", "Test" }, { "heading", "Numbrook Practice Questions and Test" } },
+          { { "button", "Exercise" }, { "button", "Test" }, { "heading", "Numbrook Practice Questions and Test" },
+            { "button", "Progress for grown-ups (hold for two seconds)" } },
           {} },
+        { "the progress screen", false,
+          [](TestApp& t) {
+              const auto gate = t.harness().findId("grownups");
+              ASSERT_TRUE(gate);
+              t.harness().down(gate->centre().x, gate->centre().y);
+              t.advance(2000ms);
+              t.harness().up(gate->centre().x, gate->centre().y);
+              t.advance(500ms);
+          },
+          { { "button", "Back" }, { "text", "No results yet." } }, { { "button", "Exercise" } } },
         { "a question of the exercise", false, toExercise,
           { { "button", "Read aloud" }, { "text", "Right: 0" }, { "text", "Wrong: 0" }, { "button", "Exit" },
             { "button", "Previous" }, { "button", "Next" } },
