@@ -19,7 +19,7 @@ class Stage;
 // What the tree does through the keys' focus, which lies beside it: the host wires these to the key focus,
 // so that a press through the tree is the keys' own press and the two focuses are one.
 struct AccessFocus {
-    // Presses the object as Return does.
+    // Presses the object at once, as the keys press a dialog's button.
     std::function<void(DisplayObject&)> press;
     // Puts the focus ring on the object; false when the keys could not reach it now.
     std::function<bool(const std::shared_ptr<DisplayObject>&)> focusOn;
@@ -46,7 +46,7 @@ public:
     // a dialog that opens, and a timer when it appears and then at most once a minute.
     std::vector<std::string> takeAnnouncements();
 
-    // Presses the node's object as Return does (the touch a finger would give, down and up on its centre).
+    // Presses the node's object as a quick tap of a finger or of Return would: a touch down and up on its centre.
     // False when the tree holds no such button now.
     bool press(std::uint64_t key);
     // Moves the focus ring onto the node's object; false when the keys could not reach it now.

@@ -91,8 +91,8 @@ public:
     void handleKey(const KeyEvent& event);
     // The key focus as the accessibility tree uses it: its press, its ring and where the ring is.
     static AccessFocus accessFocusOf(KeyFocus& keys);
-    // Presses a node of the accessibility tree, as a screen reader's activation does: exactly what Return
-    // on it would run. False when the tree holds no such button.
+    // Presses a node of the accessibility tree, as a screen reader's activation does: exactly what a quick
+    // tap of Return on it would run. False when the tree holds no such button.
     bool pressAccessNode(std::uint64_t key);
     // After a pass of the loop: what follows the stage's changes (the focus ring, the accessibility tree).
     void afterPass();

@@ -32,7 +32,7 @@ public:
     // Puts the ring on an object the keys could reach now (a screen reader's focus moved there); false,
     // and nothing moves, for any other.
     bool focusOn(const std::shared_ptr<DisplayObject>& object);
-    // Presses the object as Return does: a touch that comes down and goes up on its centre, so that it runs
+    // Presses the object at once, as Escape does: a touch that comes down and goes up on its centre, so that it runs
     // exactly what a finger would.
     void press(DisplayObject& object);
 
