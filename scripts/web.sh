@@ -154,7 +154,8 @@ fi
 if [ "$mode" = bench ]; then
     npm_packages
     node bench/web/web_bench.mjs "$site"
-    exec node bench/web/access_bench.mjs "$site"
+    node bench/web/access_bench.mjs "$site"
+    exec node bench/web/repeat_visit_bench.mjs "$site" "$(question_server)"
 fi
 
 # One origin for the page and its questions: the question server serves the site beside the bank.
