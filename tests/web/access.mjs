@@ -190,6 +190,11 @@ export function accessTests(test, env) {
       check(JSON.stringify(readerLogs) === JSON.stringify(fingerLogs),
         `the elements logged\n${readerLogs.join('\n')}\nand the finger\n${fingerLogs.join('\n')}`);
       await reader.page.locator('#numbrook-access h1', { hasText: kTitle }).waitFor({ timeout: 10000 });
+      // The reader's focus went with each screen it was on, and carried on at the top of the next: the menu's title.
+      await reader.page.waitForFunction((t) => document.activeElement.textContent === t, kTitle, { timeout: 5000 })
+        .catch(async () => {
+          throw new Error(`back on the menu the focus is on "${await reader.page.evaluate(() => document.activeElement.textContent)}"`);
+        });
     } finally {
       await finger.close();
       await reader.close();

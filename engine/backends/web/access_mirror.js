@@ -217,7 +217,7 @@ mergeInto(LibraryManager.library, {
       // is one (a screen shows its elements after its fade).
       if (hadFocus && !a.main.contains(document.activeElement))
         a.lostFocus = true;
-      var first = a.lostFocus ? a.main.querySelector('h1, button') : null;
+      var first = a.lostFocus ? a.main.querySelector('h1') || a.main.querySelector('button') : null;
       if (first) {
         a.lostFocus = false;
         focus(first);
