@@ -151,6 +151,8 @@ void Runtime::runOnce()
     if (m_stage.needsRedraw()) {
         drawFrame();
         m_backend.present();
+        if (m_onPresent)
+            m_onPresent();
     }
 }
 

@@ -93,6 +93,8 @@ public:
     void runOnce();
     // Draws a frame now, whether or not anything changed.
     void drawFrame();
+    // Runs after each frame the pass presents (a benchmark times frames with it).
+    void setOnPresent(std::function<void()> onPresent) { m_onPresent = std::move(onPresent); }
     // Lets requests held for the first frame leave now.
     void startNetwork() { m_http->release(); }
     // How long the loop may sleep before its next pass when no input comes: until the next timer,
@@ -125,6 +127,7 @@ private:
     // Last, so that it goes first: its worker thread posts to the loop.
     std::unique_ptr<HttpClient> m_http;
     bool m_networkReleasing { false };
+    std::function<void()> m_onPresent;
 };
 
 } // namespace engine

@@ -28,6 +28,8 @@ void runInWindow(const AppDefinition& app, const WindowOptions& options)
     setup.audio = deviceAudio();
     Runtime runtime(*backend, clock, console, setup);
     auto instance = app.launch(runtime);
+    if (options.afterPresent)
+        runtime.setOnPresent([&runtime, &options] { options.afterPresent(runtime); });
     if (options.afterLaunch)
         options.afterLaunch(*instance);
     // No cap on the wait: with nothing due the loop sleeps until input, a wake or the quit event.
