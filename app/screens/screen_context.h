@@ -48,8 +48,8 @@ struct ScreenContext {
     engine::Random& random;
     // The interstitial chance, taken on every release of a navigation button before its own action.
     std::function<void()> tryInterstitial;
-    // The list each quiz starts with.
-    QuestionSource questions;
+    // The list each quiz starts with, shared by the quiz screens.
+    std::shared_ptr<QuestionSource> questions;
 };
 
 } // namespace app
