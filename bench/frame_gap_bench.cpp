@@ -1,7 +1,10 @@
 // Frames from the tap on the exercise button to the first question, in a real SDL window: the largest gap
 // between presented frames and the time to the question, with the largest working copy the app reads
-// (8 MiB) against the shipped file as the floor. Each run is a process of its own; run it under Xvfb:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/frame_gap_bench [RUNS]
+// (8 MiB) against the shipped file as the floor. Each run is a process of its own, in a private Xvfb when
+// there is no display:
+//   build/bench/frame_gap_bench [RUNS]
+#include "bench_process.h"
+
 #include "app/bank/question_format.h"
 #include "app/main.h"
 #include "engine/ads/house_ads.h"
@@ -195,10 +198,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
         return runChild(argv[2]);
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "frame_gap_bench needs a display: run it under xvfb-run\n");
-        return 2;
-    }
+    bench::Display display;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const fs::path root = fs::temp_directory_path() / ("numbrook-frames-" + std::to_string(::getpid()));
