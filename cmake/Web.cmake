@@ -1,7 +1,7 @@
 # The browser build (Emscripten). The libraries the engine links come from NUMBROOK_WEB_LIBS, where
 # scripts/web.sh builds SDL2, SDL2_ttf, SDL2_image, FreeType, libpng and zlib for the web, under the
 # names the desktop build finds them by; the build is single-threaded, as a page is. numbrook_web_site() links the program
-# into the site: index.html, numbrook.js, numbrook.wasm and numbrook.data in NUMBROOK_SITE_DIR.
+# and writes the site into NUMBROOK_SITE_DIR: index.html and sw.js, and every other file named by its content.
 set(NUMBROOK_WEB_LIBS "${CMAKE_SOURCE_DIR}/build-web/libs" CACHE PATH "The libraries built for the web")
 set(NUMBROOK_SITE_DIR "${CMAKE_SOURCE_DIR}/build-web/site" CACHE PATH "Where the site is written")
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
@@ -75,7 +75,9 @@ add_custom_target(numbrook_web_resources DEPENDS ${WEB_STAMP})
 function(numbrook_web_site target)
     set(web ${CMAKE_SOURCE_DIR}/engine/backends/web)
     add_dependencies(${target} numbrook_web_resources)
-    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${NUMBROOK_SITE_DIR}
+    # Linked beside the build; web_site.py writes the site from there, every file named by its content.
+    set(linked ${CMAKE_BINARY_DIR}/web-linked)
+    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${linked}
         LINK_DEPENDS "${web}/numbrook_library.js;${web}/documents_pre.js;${WEB_STAMP}")
     target_link_options(${target} PRIVATE
         -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
@@ -83,9 +85,35 @@ function(numbrook_web_site target)
         "SHELL:--js-library ${web}/numbrook_library.js"
         "SHELL:--pre-js ${web}/documents_pre.js"
         "SHELL:--preload-file ${WEB_RESOURCES}@/resources")
-    add_custom_command(OUTPUT ${NUMBROOK_SITE_DIR}/index.html
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${NUMBROOK_SITE_DIR}/index.html
-        DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html
-        COMMENT "Copying the page" VERBATIM)
-    add_custom_target(numbrook_site ALL DEPENDS ${target} ${NUMBROOK_SITE_DIR}/index.html)
+
+    # The icons of the installed app, drawn from assets/web/: the home screen's own mask cuts the
+    # maskable one, and iOS rounds the touch icon itself, so both are drawn full bleed.
+    set(icons ${CMAKE_BINARY_DIR}/web-icons)
+    set(icon ${CMAKE_SOURCE_DIR}/assets/web/icon.svg)
+    set(maskable ${CMAKE_SOURCE_DIR}/assets/web/icon_maskable.svg)
+    set(icon_files ${icons}/icon-192.png ${icons}/icon-512.png ${icons}/icon-maskable-512.png
+        ${icons}/apple-touch-icon.png)
+    add_custom_command(OUTPUT ${icon_files}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${icons}
+        COMMAND ${RSVG_CONVERT} -w 192 -h 192 -o ${icons}/icon-192.png ${icon}
+        COMMAND ${RSVG_CONVERT} -w 512 -h 512 -o ${icons}/icon-512.png ${icon}
+        COMMAND ${RSVG_CONVERT} -w 512 -h 512 -o ${icons}/icon-maskable-512.png ${maskable}
+        COMMAND ${RSVG_CONVERT} -w 180 -h 180 -o ${icons}/apple-touch-icon.png ${maskable}
+        DEPENDS ${icon} ${maskable}
+        COMMENT "Drawing the app's icons" VERBATIM)
+
+    set(icon_args)
+    foreach(f IN LISTS icon_files)
+        list(APPEND icon_args --icon ${f})
+    endforeach()
+    set(page_sources ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
+        ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
+    # The page and the worker are written last and every time, so they stand for the whole site.
+    set(site_outputs ${NUMBROOK_SITE_DIR}/index.html ${NUMBROOK_SITE_DIR}/sw.js)
+    add_custom_command(OUTPUT ${site_outputs}
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${NUMBROOK_SITE_DIR} ${CMAKE_SOURCE_DIR}/web
+                ${icon_args} ${linked}/numbrook.js ${linked}/numbrook.wasm ${linked}/numbrook.data
+        DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${page_sources} ${icon_files}
+        COMMENT "Writing the site" VERBATIM)
+    add_custom_target(numbrook_site ALL DEPENDS ${site_outputs})
 endfunction()

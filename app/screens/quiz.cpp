@@ -6,6 +6,7 @@
 #include "engine/core/event_loop.h"
 #include "engine/core/random.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -74,6 +75,10 @@ void Quiz::begin(std::shared_ptr<const QuestionList> list)
     m_wrongCount = 0;
     m_queryNo = 0;
     m_ttlCount = 0;
+    m_furthest = 0;
+    m_missed.clear();
+    m_startedEpoch = m_services.loop.clock().epochSeconds();
+    m_startedAt = m_services.loop.clock().now();
     if (m_mode.clock == QuizClock::Countdown) {
         m_timeLeft = m_mode.clockSeconds;
         m_view.setClockLabel(clockText(m_timeLeft));
@@ -111,6 +116,7 @@ void Quiz::showQuestion(int i)
 {
     if (i < 1 || static_cast<std::size_t>(i) > m_order.size())
         return;
+    m_furthest = std::max(m_furthest, i);
     const QuestionRecord record = question(static_cast<std::size_t>(i - 1));
     QuestionTexts texts;
     texts.question = std::string(record.question());
@@ -171,12 +177,24 @@ void Quiz::onAnswerTap(const std::string& letter)
         m_view.showMark(QuizMark::Tick);
         ++m_rightCount;
         m_view.setRightCounter(std::to_string(m_rightCount));
+        m_view.praiseAnswer();
     } else {
         console.print("Wrong");
         m_view.showMark(QuizMark::Cross);
         ++m_wrongCount;
         m_view.setWrongCounter(std::to_string(m_wrongCount));
         m_view.showCorrectAnswer("Answer：" + std::string(record.answer()));
+        MissedQuestion missed;
+        missed.question = std::string(record.question());
+        missed.answer = std::string(record.answer());
+        for (std::size_t c = 0; c < 4; ++c)
+            if (missed.answer == std::string(1, static_cast<char>('A' + c)))
+                missed.answerText = std::string(record.choice(c));
+        missed.chosen = letter;
+        m_missed.push_back(std::move(missed));
+        const std::string answer(record.answer());
+        const bool letter = answer.size() == 1 && answer[0] >= 'A' && answer[0] <= 'D';
+        m_view.showRightAnswer(answer, letter ? std::string(record.choice(static_cast<std::size_t>(answer[0] - 'A'))) : "");
     }
 }
 
@@ -203,14 +221,30 @@ bool Quiz::clockRunning() const
 
 void Quiz::end()
 {
+    const bool first = m_stage != QuizStage::Ended;
     m_stage = QuizStage::Ended;
     stopClock();
+    if (first && !m_order.empty() && m_services.onResult) {
+        QuizResult result;
+        result.mode = m_mode.name;
+        result.started = m_startedEpoch;
+        result.seconds = (m_services.loop.clock().now() - m_startedAt) / 1000;
+        result.right = m_rightCount;
+        result.wrong = m_wrongCount;
+        result.shown = m_furthest;
+        result.missed = m_missed;
+        m_services.onResult(result);
+    }
     if (!m_services.ShowAlert)
         return;
-    if (m_order.empty())
+    if (m_order.empty()) {
         m_services.ShowAlert(kNoQuestionsMessage);
-    else
-        m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
+        return;
+    }
+    m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
+    // Out of the questions asked: a list shorter than the mode's count ends where it runs out.
+    const auto asked = std::min<std::size_t>(static_cast<std::size_t>(m_mode.questionCount), m_order.size());
+    m_view.showScore(m_rightCount, static_cast<int>(asked));
 }
 
 void Quiz::logMove()

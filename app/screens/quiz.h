@@ -2,6 +2,7 @@
 // and the test's countdown. The screen hands it taps and releases and draws what it asks through QuizView.
 #pragma once
 
+#include "app/results/quiz_result.h"
 #include "app/screens/quiz_mode.h"
 #include "app/screens/quiz_services.h"
 #include "app/screens/quiz_view.h"
@@ -92,6 +93,11 @@ private:
     int m_wrongCount { 0 };
     int m_timeLeft { 0 };
     std::optional<engine::TimerId> m_clock;
+    // What the quiz's result needs: when it started, how far it went and what was missed.
+    std::int64_t m_startedEpoch { 0 };
+    engine::Milliseconds m_startedAt { 0 };
+    int m_furthest { 0 };
+    std::vector<MissedQuestion> m_missed;
     // Lives while the quiz waits for its list; the source's answer is dropped once it is gone.
     std::shared_ptr<char> m_waitingForList;
 };

@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/myapp.h"
 #include "app/screens/scr_exer.h"
+#include "app/screens/scr_progress.h"
 #include "app/screens/scr_test.h"
 #include "app/toggle.h"
 #include "engine/core/event_loop.h"
@@ -11,6 +12,7 @@
 #include "engine/display/display.h"
 #include "engine/display/stage.h"
 #include "engine/screens/screen_manager.h"
+#include "engine/widgets/hold_button.h"
 #include "engine/widgets/push_button.h"
 
 namespace app {
@@ -27,6 +29,10 @@ constexpr double kButtonDistance = 70;
 constexpr double kTitleAboveButtons = 80;
 constexpr double kTitleWidth = 300;
 constexpr double kTitleSize = 20;
+// The grown-ups' door in the top right corner: small, and opened only by a hold a child does not make by chance.
+constexpr double kGrownupsSize = 36;
+constexpr double kGrownupsMargin = 8;
+constexpr engine::Milliseconds kGrownupsHold = 2000;
 
 // A picture button: the normal picture, and the one it shows while held.
 engine::ImageButtonStyle pictureStyle(const char* image, const char* pressedImage)
@@ -53,6 +59,8 @@ void ScrMain::create(engine::Group& view)
     const double W = m_context.globals.W;
     const double H = m_context.globals.H;
     m_context.stage.setBackground(engine::Color::rgb(255, 255, 255));
+    // The picture covers the content area; beside it the bands continue its sky, as it is halfway down.
+    m_context.stage.setBands(engine::Color::rgb(183, 228, 255));
 
     auto background = d.newImage("images/marhs_bg.png", W, H + kBackgroundOverhang);
     background->setPosition(W / 2, H / 2 - kBackgroundRise);
@@ -71,6 +79,20 @@ void ScrMain::create(engine::Group& view)
     auto title = d.newText("Numbrook Practice Questions and Test", titleStyle);
     title->setPosition(W / 2, buttonY - kTitleAboveButtons);
     view.insert(title);
+
+    engine::HoldButtonStyle gate;
+    gate.image = "images/grownups.png";
+    gate.width = kGrownupsSize;
+    gate.height = kGrownupsSize;
+    gate.holdTime = kGrownupsHold;
+    gate.barColor = engine::Color::rgb(76, 82, 151);
+    gate.trackColor = engine::Color::rgb(76, 82, 151, 60);
+    auto grownups = engine::HoldButton::create(d, m_context.loop, "grownups", gate);
+    grownups->setPosition(W - kGrownupsMargin - kGrownupsSize / 2, kGrownupsMargin + kGrownupsSize / 2);
+    grownups->setOnHeld([this](engine::HoldButton&) {
+        m_context.screens.gotoScreen(ScrProgress::kName, engine::ScreenManager::kDefaultFade);
+    });
+    view.insert(grownups);
 }
 
 void ScrMain::addQuizButton(engine::Group& view, const char* id, const engine::ImageButtonStyle& style, double y,

@@ -80,7 +80,7 @@ public:
             m_shownFirstFrame = true;
             page::mark("numbrook-first-frame");
         }
-        const Color band = m_runtime->stage().background();
+        const Color band = m_runtime->stage().bands();
         if (!(band == m_band)) {
             m_band = band;
             page::setBackground(band);

@@ -13,9 +13,12 @@ namespace engine {
 
 namespace {
 
-// A friendly, strong orange that shows on the green, yellow and white backgrounds alike.
+// A friendly, strong orange, edged in dark navy on both sides: the edge stands out from the green, yellow
+// and white backgrounds and from orange borders alike, which the orange alone does not.
 const Color kRingColor = Color::rgb(255, 120, 0);
+const Color kRingEdgeColor = Color::rgb(20, 30, 90);
 constexpr double kRingWidth = 3;
+constexpr double kRingEdge = 1.5;
 constexpr double kRingRadius = 10;
 // Centres closer than this, up and down, read as one row.
 constexpr double kRowTolerance = 12;
@@ -49,6 +52,9 @@ KeyFocus::KeyFocus(Stage& stage, InputRouter& input) : m_stage(stage), m_input(i
     m_ring->setStroke(kRingColor, kRingWidth);
     m_ring->setId("focus-ring");
     m_ring->setVisible(false);
+    m_ringEdge = Rect::create(0, 0, Color::rgb(0, 0, 0, 0), kRingRadius + kRingEdge);
+    m_ringEdge->setStroke(kRingEdgeColor, kRingWidth + 2 * kRingEdge);
+    m_ringEdge->setVisible(false);
 }
 
 KeyFocus::Scope KeyFocus::scope() const
@@ -97,8 +103,13 @@ std::vector<DisplayPtr> KeyFocus::candidates(Scope scope) const
 
 void KeyFocus::handle(const KeyEvent& event)
 {
-    if (event.phase != KeyPhase::Pressed)
+    if (event.phase == KeyPhase::Released) {
+        // Return and Space hold their press until the key comes up, as a finger would: a button that
+        // wants holding sees the whole hold.
+        if (m_held && (event.key == Key::Return || event.key == Key::Space) && event.key == *m_held)
+            endHold(TouchPhase::Ended);
         return;
+    }
     refresh();
     const Scope where = scope();
     if (where == Scope::None)
@@ -126,8 +137,13 @@ void KeyFocus::handle(const KeyEvent& event)
         return;
     case Key::Return:
     case Key::Space:
-        if (auto target = m_focused.lock())
-            press(*target);
+        if (m_held)
+            return;
+        if (auto target = m_focused.lock()) {
+            m_held = event.key;
+            m_heldAt = target->contentBounds().centre();
+            m_input.handle({ TouchPhase::Began, kKeyTouchId, m_heldAt });
+        }
         return;
     case Key::Escape: {
         const auto all = candidates(Scope::Screen);
@@ -192,6 +208,12 @@ void KeyFocus::press(DisplayObject& object)
     m_input.handle({ TouchPhase::Ended, kKeyTouchId, c });
 }
 
+void KeyFocus::endHold(TouchPhase phase)
+{
+    m_held.reset();
+    m_input.handle({ phase, kKeyTouchId, m_heldAt });
+}
+
 void KeyFocus::focus(const DisplayPtr& object)
 {
     m_focused = object;
@@ -208,17 +230,24 @@ void KeyFocus::clear()
     m_focused.reset();
     m_ring->setVisible(false);
     m_ring->removeSelf();
+    m_ringEdge->setVisible(false);
+    m_ringEdge->removeSelf();
 }
 
 void KeyFocus::refresh()
 {
     const auto target = m_focused.lock();
     if (!target) {
+        if (m_held)
+            endHold(TouchPhase::Cancelled);
         if (m_ring->parent())
             clear();
         return;
     }
     if (!target->isShown() || !target->acceptsInput() || scope() == Scope::None) {
+        // A key held on what has gone lets go the way a finger is cancelled.
+        if (m_held)
+            endHold(TouchPhase::Cancelled);
         clear();
         return;
     }
@@ -226,10 +255,16 @@ void KeyFocus::refresh()
     m_ring->setSize(b.width + 2 * kRingMargin, b.height + 2 * kRingMargin);
     m_ring->setPosition(b.centre().x, b.centre().y);
     m_ring->setVisible(true);
+    m_ringEdge->setSize(b.width + 2 * (kRingMargin + kRingEdge), b.height + 2 * (kRingMargin + kRingEdge));
+    m_ringEdge->setPosition(b.centre().x, b.centre().y);
+    m_ringEdge->setVisible(true);
     Group& overlay = m_stage.layer(Layer::Overlay);
     // Kept above whatever the overlay gained since: the question's texts come and go there.
-    if (m_ring->parent() != &overlay || overlay.children().back() != m_ring) {
+    const auto& top = overlay.children();
+    if (m_ring->parent() != &overlay || top.back() != m_ring || top.size() < 2 || top[top.size() - 2] != m_ringEdge) {
+        m_ringEdge->removeSelf();
         m_ring->removeSelf();
+        overlay.insert(m_ringEdge);
         overlay.insert(m_ring);
     }
 }
