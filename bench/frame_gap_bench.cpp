@@ -4,6 +4,7 @@
 // there is no display:
 //   build/bench/frame_gap_bench [RUNS]
 #include "bench_process.h"
+#include "question_file_support.h"
 
 #include "app/bank/question_format.h"
 #include "app/main.h"
@@ -13,7 +14,6 @@
 #include "engine/display/stage.h"
 #include "engine/host/runtime.h"
 #include "engine/host/window_host.h"
-#include "engine/net/http_client.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,12 +22,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -40,42 +39,9 @@ constexpr const char* kFirstQuestion = "query_no: 1, ttl_count: 1, right_count: 
 // The menu has faded in and settled well before this.
 constexpr engine::Milliseconds kTapAfter = 1000;
 
-// Never answers: the benchmark measures the question file, not the network.
-class SilentHttpClient final : public engine::HttpClient {
-public:
-    using HttpClient::HttpClient;
-
-protected:
-    void start(const std::string&, std::function<void(engine::HttpResponse)>) override {}
-};
-
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// Records of the kind a question bank holds, as many as fit in the largest file the app reads.
-void writeLargestQuestionFile(const std::string& path)
-{
-    const char* letters[] = { "A", "B", "C", "D" };
-    std::ostringstream out;
-    out << "[\n";
-    const std::size_t limit = app::QuestionFormat::kMaxFileBytes - 64;
-    for (std::size_t i = 0;; ++i) {
-        const std::size_t a = i % 50, b = (i / 50) % 50, sum = a + b;
-        std::ostringstream record;
-        record << (i ? ",\n" : "") << R"({"question_en":"What is )" << a << " + " << b << R"(?","answer":")"
-               << letters[i % 4] << R"(","choicea":)" << sum << R"(,"choiceb":)" << sum + 1 << R"(,"choicec":")"
-               << sum + 2 << R"(","choiced":)" << sum << ".5";
-        if (i % 10 == 0)
-            record << R"(,"level":{"grade":1,"tags":["sum"]})";
-        record << "}";
-        if (static_cast<std::size_t>(out.tellp()) + record.str().size() > limit)
-            break;
-        out << record.str();
-    }
-    out << "\n]\n";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << out.str();
 }
 
 // The child's work: the app in a window, a tap on the exercise button once the menu stands, then every
@@ -98,7 +64,7 @@ int runChild(const std::string& documents)
     options.resourceDir = NUMBROOK_RESOURCE_DIR;
     options.documentsDir = documents;
     options.ads = engine::houseAds(engine::HouseAdsMode::Off);
-    options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
+    options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<bench::SilentHttpClient>(loop); };
     options.afterPresent = [&state](engine::Runtime& runtime) {
         const Clock::time_point now = Clock::now();
         if (!state.timerSet) {
@@ -129,9 +95,9 @@ int runChild(const std::string& documents)
         state.lastFrame = now;
         ++state.frames;
         if (runtime.console().count(kFirstQuestion) > 0) {
-            std::fprintf(stderr, "%s %.3f %.3f %d\n", kResultTag, state.largestGap, msBetween(*state.tapped, now),
-                         state.frames);
-            std::fflush(stderr);
+            std::printf("\n%s %.3f %.3f %d\n", kResultTag, state.largestGap, msBetween(*state.tapped, now),
+                        state.frames);
+            std::fflush(stdout);
             std::_Exit(0);
         }
         if (msBetween(*state.tapped, now) > 10000)
@@ -147,34 +113,19 @@ struct Run {
     int frames { 0 };
 };
 
-// Starts this program again as a child and reads its result line from its standard error.
+// Starts this program again as a child and finds its result line among the app's console lines.
 bool runOnce(const std::string& self, const std::string& documents, Run& run)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return false;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeFds[1], STDERR_FILENO);
-        if (std::FILE* quiet = std::freopen("/dev/null", "w", stdout))
-            (void)quiet;
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::execl(self.c_str(), self.c_str(), "--child", documents.c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    ::close(pipeFds[1]);
+    bench::Child child = bench::spawn(self, { "--child", documents }, true);
     std::string out;
-    char buffer[512];
+    char buffer[4096];
     ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    while ((n = ::read(child.out, buffer, sizeof buffer)) > 0)
         out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const bench::Ended ended = bench::waitFor(child);
     const std::size_t at = out.find(kResultTag);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
-        std::fprintf(stderr, "run failed (status %d):\n%s\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.c_str());
+    if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0 || at == std::string::npos) {
+        std::fprintf(stderr, "run failed (status %d)\n", WIFEXITED(ended.status) ? WEXITSTATUS(ended.status) : -1);
         return false;
     }
     std::istringstream fields(out.substr(at + std::strlen(kResultTag)));
@@ -207,7 +158,8 @@ int main(int argc, char** argv)
     const fs::path largest = root / "largest";
     fs::create_directories(shipped);
     fs::create_directories(largest);
-    writeLargestQuestionFile((largest / "p1maths.json").string());
+    const std::size_t records = bench::writeQuestionFile((largest / "p1maths.json").string(), std::numeric_limits<std::size_t>::max(),
+                                                        app::QuestionFormat::kMaxFileBytes);
 
     std::vector<double> gaps[2], toQuestion[2];
     const fs::path folders[2] = { shipped, largest };
@@ -229,7 +181,8 @@ int main(int argc, char** argv)
         std::printf("%-28s | %6.1f (%6.1f-%6.1f)    | %6.1f (%6.1f-%6.1f)\n", names[f], g.median, g.min, g.max,
                     q.median, q.min, q.max);
     }
-    std::printf("(%s: %.0f KiB)\n", names[1], static_cast<double>(fs::file_size(largest / "p1maths.json")) / 1024.0);
+    std::printf("(%s: %.0f KiB, %zu records)\n", names[1],
+                static_cast<double>(fs::file_size(largest / "p1maths.json")) / 1024.0, records);
     const bool pass = spread(gaps[1]).max <= 50;
     std::printf("goal, no gap over 50 ms with the largest file: %s\n", pass ? "PASS" : "FAIL");
     std::error_code ec;
