@@ -29,9 +29,9 @@ public:
 
 // The working copy of the question file as it stands when the quiz starts; the shipped copy (with a
 // console line, and the shuffle's warning when the working copy is no list at all) when the working copy
-// is no usable list of records; an empty list when neither is. The files are read and decoded on the
-// worker, from the prefetch on, and read again when the working copy is rewritten meanwhile; the read's
-// console lines are written as its list is handed over.
+// is no usable list of records; an empty list (with a console line that says so) when neither is. The
+// files are read and decoded on the worker, from the prefetch on, and read again when the working copy is
+// rewritten meanwhile; the read's console lines are written as its list is handed over.
 std::shared_ptr<QuestionSource> questionsFromStore(const QuestionStore& store, engine::Console& console,
                                                    engine::Worker& worker);
 
