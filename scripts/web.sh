@@ -154,6 +154,7 @@ fi
 if [ "$mode" = bench ]; then
     npm_packages
     node bench/web/web_bench.mjs "$site"
+    node bench/web/access_bench.mjs "$site"
     exec node bench/web/repeat_visit_bench.mjs "$site" "$(question_server)"
 fi
 
