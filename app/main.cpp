@@ -36,6 +36,8 @@ Main::~Main()
 {
     // The screens hold on to this launch's modules; they go first.
     m_runtime.screens().clear();
+    // A question file may still be read off the event thread, from the store that goes with this launch.
+    m_runtime.worker().waitIdle();
 }
 
 void Main::startUp()
@@ -115,7 +117,7 @@ void Main::registerScreens()
     ScreenContext context(m_runtime.display(), m_runtime.stage(), m_runtime.screens(), m_runtime.loop(),
                           m_runtime.console(), m_runtime.audio(), m_myApp, m_globals, m_utility, m_random);
     context.tryInterstitial = [this] { m_ads.tryInterstitial(); };
-    context.questions = questionsFromStore(m_store, m_runtime.console());
+    context.questions = questionsFromStore(m_store, m_runtime.console(), m_runtime.worker());
     context.readAloud = m_settings.readAloud;
     context.results = &m_results;
 

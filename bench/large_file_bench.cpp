@@ -2,6 +2,8 @@
 // 10,000, 100,000 and 1,000,000 records, against reading the same file and parsing it with nlohmann::json.
 // Each run is a process of its own, so that its peak memory is its own.
 //   build/bench/large_file_bench [RUNS]
+#include "question_file_support.h"
+
 #include "app/main.h"
 #include "engine/device/device_profile.h"
 #include "engine/host/harness.h"
@@ -30,37 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// Never answers: the benchmark measures the question file, not the network.
-class SilentHttpClient final : public engine::HttpClient {
-public:
-    using HttpClient::HttpClient;
-
-protected:
-    void start(const std::string&, std::function<void(engine::HttpResponse)>) override {}
-};
-
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Records of the kind a question bank holds: sums in words and numbers, some choices texts, some
-// fractions, and every tenth record with a field the quiz does not read.
-void writeQuestionFile(const std::string& path, std::size_t records)
-{
-    const char* letters[] = { "A", "B", "C", "D" };
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "[\n";
-    for (std::size_t i = 0; i < records; ++i) {
-        const std::size_t a = i % 50, b = (i / 50) % 50, sum = a + b;
-        out << (i ? ",\n" : "") << R"({"question_en":"What is )" << a << " + " << b << R"(?","answer":")"
-            << letters[i % 4] << R"(","choicea":)" << sum << R"(,"choiceb":)" << sum + 1 << R"(,"choicec":")"
-            << sum + 2 << R"(","choiced":)" << sum << ".5";
-        if (i % 10 == 0)
-            out << R"(,"level":{"grade":1,"tags":["sum"]})";
-        out << "}";
-    }
-    out << "\n]\n";
 }
 
 // The child's work. Prints the milliseconds to its goal and, for the app, the milliseconds its exit took.
@@ -85,7 +59,7 @@ int runChild(const std::string& what, const std::string& documents)
     options.resourceDir = NUMBROOK_RESOURCE_DIR;
     options.documentsDir = documents;
     options.epoch = 1700000000;
-    options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
+    options.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<bench::SilentHttpClient>(loop); };
     auto harness = std::make_unique<engine::Harness>(app::definition(settings), options);
     harness->advance(500);  // The menu's fade-in.
     if (!harness->tapImage("button/btn_exec.png"))
@@ -182,7 +156,7 @@ int main(int argc, char** argv)
     for (const std::size_t records : { 10000u, 100000u, 1000000u }) {
         fs::create_directories(documents);
         const std::string file = (documents / "p1maths.json").string();
-        writeQuestionFile(file, records);
+        bench::writeQuestionFile(file, records);
         Figures yard {}, app {};
         const int n = records >= 1000000 ? std::max(1, runs / 2) : runs;
         if (!measure(self, "yardstick", documents.string(), n, yard) || !measure(self, "numbrook", documents.string(), n, app)) {

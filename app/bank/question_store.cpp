@@ -39,7 +39,10 @@ std::shared_ptr<const QuestionList> QuestionStore::loadShipped(CopyProblem* prob
 
 bool QuestionStore::rewrite(const std::string& text) const
 {
-    return m_storage.replaceFile(engine::Directory::Documents, kFileName, text);
+    if (!m_storage.replaceFile(engine::Directory::Documents, kFileName, text))
+        return false;
+    ++m_revision;
+    return true;
 }
 
 void QuestionStore::rewrite(const std::string& text, std::function<void(bool written)> onDone) const

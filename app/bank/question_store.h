@@ -4,6 +4,7 @@
 #include "app/bank/question_format.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <functional>
 #include <string>
@@ -47,6 +48,8 @@ public:
     // The same, and onDone(written) once the new copy is stored for good, so that nothing reports it
     // before a reload would find it.
     void rewrite(const std::string& text, std::function<void(bool written)> onDone) const;
+    // Counts the rewrites of the working copy, so that a read begun before one knows it is out of date.
+    std::uint64_t revision() const { return m_revision; }
 
 private:
     std::shared_ptr<const QuestionList> decode(const std::optional<std::string>& text, CopyProblem* problem) const;
@@ -54,6 +57,8 @@ private:
     const Utility& m_utility;
     const engine::Storage& m_storage;
     std::size_t m_maxFileBytes;
+    // Event thread only. A rewrite changes what the store gives, not the store itself.
+    mutable std::uint64_t m_revision { 0 };
 };
 
 } // namespace app

@@ -29,23 +29,43 @@ Quiz::~Quiz()
     stopClock();
 }
 
-std::shared_ptr<const QuestionList> Quiz::takeQuestions()
-{
-    std::shared_ptr<const QuestionList> list = m_services.questions ? m_services.questions() : nullptr;
-    // A source that yields nothing leaves the quiz an empty list, and so nothing to play.
-    return list ? list : std::make_shared<const QuestionList>();
-}
-
 void Quiz::prepare()
 {
     // The counts and the list stay as the last quiz left them until the next start resets them.
     m_stage = QuizStage::NotStarted;
+    m_waitingForList.reset();
+    if (m_services.questions)
+        m_services.questions->prefetch();
 }
 
 void Quiz::fn_game()
 {
     stopClock();
-    m_list = takeQuestions();
+    m_stage = QuizStage::NotStarted;
+    if (!m_services.questions) {
+        begin(nullptr);
+        return;
+    }
+    m_waitingForList = std::make_shared<char>();
+    std::weak_ptr<char> waiting = m_waitingForList;
+    m_services.questions->take([this, waiting](std::shared_ptr<const QuestionList> list) {
+        if (!waiting.lock())
+            return;
+        m_waitingForList.reset();
+        begin(std::move(list));
+    });
+}
+
+void Quiz::leave()
+{
+    stopClock();
+    m_waitingForList.reset();
+}
+
+void Quiz::begin(std::shared_ptr<const QuestionList> list)
+{
+    // A source that yields nothing leaves the quiz an empty list, and so nothing to play.
+    m_list = list ? std::move(list) : std::make_shared<const QuestionList>();
     // Every quiz begins with nothing answered: the marks live beside the list, never in it.
     m_order.resize(m_list->size());
     for (std::size_t i = 0; i < m_order.size(); ++i)

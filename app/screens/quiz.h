@@ -30,10 +30,14 @@ public:
     Quiz(const Quiz&) = delete;
     Quiz& operator=(const Quiz&) = delete;
 
-    // The screen has been built anew and is still appearing: taps and presses do nothing until fn_game.
+    // The screen has been built anew and is still appearing: taps and presses do nothing until the quiz
+    // starts; the source may begin reading the list.
     void prepare();
-    // Starts a quiz: takes and shuffles the source's list, resets the counts, shows question 1, starts the clock.
+    // Starts a quiz: takes and shuffles the source's list, resets the counts, shows question 1, starts the
+    // clock. Where the list is still being read, the quiz starts once it comes, and does nothing until then.
     void fn_game();
+    // The screen goes: the clock stops, and a list still being read starts no quiz.
+    void leave();
     // Shuffles the quiz's own order of its list's records in place (Fisher–Yates from the end).
     void shuffleTable(std::vector<std::uint32_t>& order);
     // Draws record `i` (from 1) of the quiz's list; nothing for a position without a record.
@@ -71,7 +75,7 @@ public:
     static std::string clockText(int seconds);
 
 private:
-    std::shared_ptr<const QuestionList> takeQuestions();
+    void begin(std::shared_ptr<const QuestionList> list);
     void end();
     void logMove();
 
@@ -94,6 +98,8 @@ private:
     engine::Milliseconds m_startedAt { 0 };
     int m_furthest { 0 };
     std::vector<MissedQuestion> m_missed;
+    // Lives while the quiz waits for its list; the source's answer is dropped once it is gone.
+    std::shared_ptr<char> m_waitingForList;
 };
 
 } // namespace app

@@ -320,7 +320,7 @@ void QuizScreen::didShow()
 
 void QuizScreen::willHide()
 {
-    m_quiz.stopClock();
+    m_quiz.leave();
     m_context.utility.CleanGroup(m_questionGroup.get());
     m_audio.clearQuestion();
     m_readingLight.reset();

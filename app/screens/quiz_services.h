@@ -27,8 +27,8 @@ struct QuizServices {
     engine::Random& random;
     // Warnings and diagnostic lines.
     engine::Console& console;
-    // The list each quiz starts with.
-    QuestionSource questions;
+    // The list each quiz starts with, shared by the quiz screens.
+    std::shared_ptr<QuestionSource> questions;
     // Told each quiz's list as the quiz starts: the app shares it as `myApp.math_query_list`. The quiz's
     // shuffled order and answered marks stay the quiz's own.
     std::function<void(const std::shared_ptr<const QuestionList>& list)> onStart;

@@ -50,8 +50,8 @@ struct ScreenContext {
     engine::Random& random;
     // The interstitial chance, taken on every release of a navigation button before its own action.
     std::function<void()> tryInterstitial;
-    // The list each quiz starts with.
-    QuestionSource questions;
+    // The list each quiz starts with, shared by the quiz screens.
+    std::shared_ptr<QuestionSource> questions;
     // How much the quiz screens read aloud.
     ReadAloud readAloud { ReadAloud::Tap };
     // Where finished quizzes are kept for the progress screen; none in tests that keep nothing.

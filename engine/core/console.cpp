@@ -1,6 +1,8 @@
 // Console output, flushed per line so that a pipe reader sees it at once; a bounded history for reading back.
 #include "engine/core/console.h"
 
+#include "engine/core/console_capture.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -23,6 +25,8 @@ Console::Console(Echo echo, std::string program) : m_echo(echo), m_program(std::
 
 void Console::print(const std::string& line)
 {
+    if (ConsoleCapture::hold(*this, ConsoleLine::Stream::Console, line))
+        return;
     keep(m_lines, line);
     if (m_echo == Echo::On) {
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -33,6 +37,8 @@ void Console::print(const std::string& line)
 
 void Console::diagnostic(const std::string& line)
 {
+    if (ConsoleCapture::hold(*this, ConsoleLine::Stream::Diagnostic, line))
+        return;
     keep(m_diagnostics, line);
     if (m_echo == Echo::On) {
         if (m_program.empty())

@@ -1,4 +1,5 @@
 // The app's console (standard output) and the engine's diagnostics (standard error), both recorded for tests.
+// Written on the event thread only; work elsewhere holds its lines in a ConsoleCapture.
 #pragma once
 
 #include <cstddef>

@@ -24,6 +24,7 @@ Harness::Harness(const AppDefinition& app, HarnessOptions options)
     setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
     setup.persistDocuments = options.persistDocuments;
     setup.network = options.network;
+    setup.worker = options.worker;
     setup.audio = RecordingAudio::factory(&m_audio);
     m_runtime = std::make_unique<Runtime>(*m_backend, m_clock, m_console, setup);
     m_app = app.launch(*m_runtime);

@@ -36,6 +36,8 @@ struct HarnessOptions {
     PersistDocuments persistDocuments;
     // The headless program holds the request for its first shot (or settle), as a window holds it for its first frame.
     NetworkStart network { NetworkStart::AtOnce };
+    // Empty: long work runs in place, so that a headless run is the same every time.
+    WorkerFactory worker;
 };
 
 class Harness {

@@ -1,6 +1,7 @@
 // Wiring of one launch, and the pass that turns backend input into events and changes into frames.
 #include "engine/host/runtime.h"
 
+#include "engine/core/inline_worker.h"
 #include "engine/display/renderer.h"
 #include "engine/gui/gui_toolkit.h"
 #include "engine/host/app.h"
@@ -47,6 +48,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     m_display = std::make_unique<Display>(shaper, m_images);
     m_device.setInfo(InfoItem::TextureMemoryUsed, "0");
     m_loop.posted().setOnPosted([&backend] { backend.wake(); });
+    m_worker = setup.worker ? setup.worker(m_loop) : std::make_unique<InlineWorker>();
     m_http = setup.http(m_loop);
     if (setup.network == NetworkStart::AfterFirstFrame)
         m_http->hold();
@@ -172,6 +174,8 @@ void Runtime::runOnce()
     if (m_stage.needsRedraw()) {
         drawFrame();
         m_backend.present();
+        if (m_onPresent)
+            m_onPresent();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/backends/backend.h"
 #include "engine/core/console.h"
 #include "engine/core/event_loop.h"
+#include "engine/core/worker.h"
 #include "engine/device/device.h"
 #include "engine/display/content_area.h"
 #include "engine/display/display.h"
@@ -47,6 +48,8 @@ struct RuntimeSetup {
     PersistDocuments persistDocuments;
     NetworkStart network { NetworkStart::AtOnce };
     AudioFactory audio;
+    // Where long work runs (reading a large question file); none given: in place, on the event thread.
+    WorkerFactory worker;
 };
 
 // A setup for the app on that device: the device as the app names itself on it, and the content area
@@ -81,6 +84,7 @@ public:
     AdSdk& ads() { return *m_ads; }
     HttpClient& http() { return *m_http; }
     Audio& audio() { return *m_audio; }
+    Worker& worker() { return *m_worker; }
 
     // Shows or hides the stand-in of the device's status bar.
     void setStatusBar(StatusBar state);
@@ -100,6 +104,8 @@ public:
     void runOnce();
     // Draws a frame now, whether or not anything changed.
     void drawFrame();
+    // Runs after each frame the pass presents (a benchmark times frames with it).
+    void setOnPresent(std::function<void()> onPresent) { m_onPresent = std::move(onPresent); }
     // Lets requests held for the first frame leave now.
     void startNetwork() { m_http->release(); }
     // How long the loop may sleep before its next pass when no input comes: until the next timer,
@@ -130,9 +136,12 @@ private:
     std::unique_ptr<ScreenManager> m_screens;
     std::unique_ptr<GuiToolkit> m_gui;
     std::unique_ptr<AdSdk> m_ads;
+    // Near the end, so that it goes early: its thread posts to the loop.
+    std::unique_ptr<Worker> m_worker;
     // Last, so that it goes first: its worker thread posts to the loop.
     std::unique_ptr<HttpClient> m_http;
     bool m_networkReleasing { false };
+    std::function<void()> m_onPresent;
 };
 
 } // namespace engine

@@ -53,6 +53,8 @@ public:
         setup.ads = options.ads ? options.ads : houseAds(HouseAdsMode::Live);
         setup.http = [](EventLoop& loop) { return std::make_unique<FetchHttpClient>(loop); };
         setup.audio = pageAudio();
+        // This build has no threads: long work runs in place (the default worker), and a large question
+        // file still holds up the frames while it is read.
         setup.persistDocuments = [this](std::function<void(bool)> onDone) {
             // The answer comes from a page event; the app takes it on its loop, as one event.
             DocumentsSync::persist([this, onDone = std::move(onDone)](bool stored) {

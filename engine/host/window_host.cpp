@@ -3,6 +3,7 @@
 
 #include "engine/ads/house_ads.h"
 #include "engine/backends/backend_factory.h"
+#include "engine/core/thread_worker.h"
 #include "engine/net/curl_http_client.h"
 
 namespace engine {
@@ -26,8 +27,12 @@ void runInWindow(const AppDefinition& app, const WindowOptions& options)
     setup.http = options.makeHttp ? options.makeHttp : curlHttpClient();
     setup.network = NetworkStart::AfterFirstFrame;
     setup.audio = deviceAudio();
+    // A large question file is read off the event thread, so the frames go on meanwhile.
+    setup.worker = [](EventLoop& loop) { return std::make_unique<ThreadWorker>(loop); };
     Runtime runtime(*backend, clock, console, setup);
     auto instance = app.launch(runtime);
+    if (options.afterPresent)
+        runtime.setOnPresent([&runtime, &options] { options.afterPresent(runtime); });
     if (options.afterLaunch)
         options.afterLaunch(*instance);
     // No cap on the wait: with nothing due the loop sleeps until input, a wake or the quit event.

@@ -16,6 +16,8 @@ struct WindowOptions {
     std::string documentsDir;
     // Runs once right after the app's start-up.
     std::function<void(AppInstance&)> afterLaunch;
+    // Runs on the event thread after each presented frame, with the launch (a benchmark times frames with it).
+    std::function<void(Runtime&)> afterPresent;
     // The ad network; none given: the house network, live.
     AdSdkFactory ads;
     // Empty: the real HTTP client.

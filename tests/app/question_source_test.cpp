@@ -1,5 +1,6 @@
 // The question file as the quiz's source, met through the exercise screen: the working copy when it is a list
-// of records, else the shipped copy.
+// of records, else the shipped copy; read ahead on the worker while the screen appears, read again when it
+// is rewritten meanwhile.
 #include "app/bank/question_store.h"
 #include "app/screens/scr_exer.h"
 #include "engine/host/runtime.h"
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/worker.h"
+
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -151,6 +155,138 @@ TEST(QuestionSource, AUsableWorkingCopyIsReadAfreshAtEveryQuizStart)
     }
     EXPECT_EQ(t.harness().console().count("question file unusable, using the shipped questions"), 0);
     EXPECT_EQ(t.harness().console().count("WARNING: shuffleTable() function expects a table"), 0);
+}
+
+// Runs nothing until the test says, as a slow thread would: then the work and its result together.
+class HeldWorker final : public engine::Worker {
+public:
+    void run(std::function<void()> work, std::function<void()> onDone) override
+    {
+        m_jobs.push_back({ std::move(work), std::move(onDone) });
+    }
+    void waitIdle() override {}
+    std::size_t waiting() const { return m_jobs.size(); }
+    void finishOne()
+    {
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        job.work();
+        job.onDone();
+    }
+
+private:
+    struct Job {
+        std::function<void()> work, onDone;
+    };
+    std::deque<Job> m_jobs;
+};
+
+struct HeldApp {
+    HeldApp()
+    {
+        options.surface = engine::Surface::Null;
+        options.worker = [this](engine::EventLoop&) {
+            auto worker = std::make_unique<HeldWorker>();
+            held = worker.get();
+            return worker;
+        };
+        app = std::make_unique<testing_support::TestApp>(options);
+    }
+    const Quiz& quiz()
+    {
+        return dynamic_cast<const ScrExer&>(*app->runtime().screens().find(ScrExer::kName)).quiz();
+    }
+    // Where `line` stands among the console lines, or -1.
+    long at(const std::string& line) const
+    {
+        const auto& lines = app->console();
+        auto it = std::find(lines.begin(), lines.end(), line);
+        return it == lines.end() ? -1 : static_cast<long>(it - lines.begin());
+    }
+
+    testing_support::TestAppOptions options;
+    HeldWorker* held { nullptr };
+    std::unique_ptr<testing_support::TestApp> app;
+};
+
+nlohmann::json records(int count)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 1; i <= count; ++i)
+        list.push_back({ { "question_en", "Q" + std::to_string(i) }, { "answer", "A" }, { "choicea", i },
+                         { "choiceb", i + 1 }, { "choicec", i + 2 }, { "choiced", i + 3 } });
+    return list;
+}
+
+const char* const kFirstMove = "query_no: 1, ttl_count: 1, right_count: 0, wrong_count: 0";
+
+TEST(QuestionSource, AQuizWhoseListIsStillBeingReadStartsWhenItComesWithTheReadsLinesFirst)
+{
+    HeldApp h;
+    std::ofstream(std::filesystem::path(h.app->documentsDir()) / QuestionStore::kFileName) << "{\"question_en\":\"Q1\"}";
+    h.app->advance(500ms);
+    ASSERT_TRUE(h.app->tapImage("button/btn_exec.png"));
+    // The read begins as the screen begins to appear, and is still under way when the fade has ended.
+    EXPECT_EQ(h.held->waiting(), 1u);
+    h.app->advance(500ms);
+    EXPECT_EQ(h.quiz().stage(), QuizStage::NotStarted);
+    EXPECT_EQ(h.at(kFirstMove), -1);
+    EXPECT_EQ(h.at("question file unusable, using the shipped questions"), -1);
+
+    h.held->finishOne();
+    const auto shipped = h.app->main().store().loadShipped();
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(h.quiz().stage(), QuizStage::Running);
+    EXPECT_EQ(*h.quiz().list(), *shipped);
+    EXPECT_TRUE(h.app->showsText(std::string(h.quiz().question(0).question())));
+    // In the order a quiz that read its list at once writes them.
+    const long warning = h.at("WARNING: shuffleTable() function expects a table");
+    const long unusable = h.at("question file unusable, using the shipped questions");
+    ASSERT_NE(warning, -1);
+    EXPECT_LT(warning, unusable);
+    EXPECT_LT(unusable, h.at(kFirstMove));
+}
+
+TEST(QuestionSource, AWorkingCopyRewrittenWhileTheScreenAppearsIsWhatTheQuizReads)
+{
+    struct Case {
+        const char* name;
+        bool readEndsBeforeTheRewrite;
+    };
+    for (const Case c : { Case { "rewritten while read", false }, Case { "rewritten after the read", true } }) {
+        SCOPED_TRACE(c.name);
+        HeldApp h;
+        ASSERT_TRUE(h.app->main().store().rewrite(records(20).dump()));
+        h.app->advance(500ms);
+        ASSERT_TRUE(h.app->tapImage("button/btn_exec.png"));
+        if (c.readEndsBeforeTheRewrite)
+            h.held->finishOne();
+        // As the download stores what the server sent.
+        ASSERT_TRUE(h.app->main().store().rewrite(records(16).dump()));
+        if (!c.readEndsBeforeTheRewrite)
+            h.held->finishOne();
+        h.app->advance(500ms);
+        ASSERT_EQ(h.held->waiting(), 1u);
+        h.held->finishOne();
+        EXPECT_EQ(h.quiz().stage(), QuizStage::Running);
+        EXPECT_EQ(h.quiz().questionCount(), 16u);
+        EXPECT_EQ(h.app->main().myApp().math_query_list, h.quiz().list());
+        EXPECT_EQ(h.held->waiting(), 0u);
+    }
+}
+
+TEST(QuestionSource, AListThatComesAfterThePupilHasLeftStartsNoQuiz)
+{
+    HeldApp h;
+    h.app->advance(500ms);
+    ASSERT_TRUE(h.app->tapImage("button/btn_exec.png"));
+    h.app->advance(500ms);
+    ASSERT_TRUE(h.app->tapText("Exit"));
+    h.app->advance(500ms);
+    h.held->finishOne();
+    EXPECT_EQ(h.quiz().stage(), QuizStage::NotStarted);
+    EXPECT_EQ(h.at(kFirstMove), -1);
+    EXPECT_TRUE(h.app->harness().findImage("button/btn_exec.png"));
 }
 
 } // namespace

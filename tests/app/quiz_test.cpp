@@ -111,13 +111,25 @@ std::shared_ptr<const app::QuestionList> share(const json& list)
     return decoded ? decoded : std::make_shared<const app::QuestionList>();
 }
 
+struct QuizRig;
+
+// Hands out the rig's list at once, at every start.
+class FixedSource final : public app::QuestionSource {
+public:
+    explicit FixedSource(const QuizRig& rig) : m_rig(rig) {}
+    void take(OnReady onReady) override;
+
+private:
+    const QuizRig& m_rig;
+};
+
 // One quiz on a recording view, over fake services: the source hands out `source` at every start, the list
 // shared at the start lands in `shared`, the end messages are collected.
 struct QuizRig {
     explicit QuizRig(const app::QuizMode& mode, const json& list = json::array()) : source(share(list))
     {
         app::QuizServices services(loop, random, console);
-        services.questions = [this] { return source; };
+        services.questions = std::make_shared<FixedSource>(*this);
         services.onStart = [this](const std::shared_ptr<const app::QuestionList>& list) { shared = list; };
         services.ShowAlert = [this](const std::string& message) { alerts.push_back(message); };
         quiz = std::make_unique<Quiz>(mode, std::move(services), view);
@@ -139,6 +151,11 @@ struct QuizRig {
     std::vector<std::string> alerts;
     std::unique_ptr<Quiz> quiz;
 };
+
+void FixedSource::take(OnReady onReady)
+{
+    onReady(m_rig.source);
+}
 
 struct ModeCase {
     const char* name;

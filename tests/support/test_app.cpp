@@ -89,6 +89,7 @@ TestApp::TestApp(TestAppOptions options)
     h.makeHttp = options.makeHttp;
     h.persistDocuments = options.persistDocuments;
     h.network = options.network;
+    h.worker = options.worker;
     if (!h.makeHttp && options.settings.serverUrl == app::defaultServerUrl())
         h.makeHttp = [](engine::EventLoop& loop) { return std::make_unique<SilentHttpClient>(loop); };
     m_harness = std::make_unique<engine::Harness>(app::definition(options.settings), h);

@@ -55,6 +55,8 @@ struct TestAppOptions {
     // Empty: written files count as stored at once.
     engine::PersistDocuments persistDocuments;
     engine::NetworkStart network { engine::NetworkStart::AtOnce };
+    // Empty: long work runs in place.
+    engine::WorkerFactory worker;
 };
 
 class TestApp {

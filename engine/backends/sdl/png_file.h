@@ -2,6 +2,7 @@
 // once into the format their textures take, and frames written fast, without a converted copy.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct SDL_Surface;
@@ -15,6 +16,23 @@ struct DecodedPng {
 };
 
 DecodedPng readPng(const std::string& path);
+
+// Takes `rows` finished rows from row `y` down, ARGB8888, `pitch` bytes apart; false stops the reading.
+using PngRows = std::function<bool(int y, int rows, const void* pixels, int pitch)>;
+
+// What streaming a picture gave: Unsupported for a file it leaves to readPng (interlaced, 16 bits a
+// channel, a gamma other than sRGB's), which readPng then reads as ever.
+struct StreamedPng {
+    enum class Result { Done, Failed, Unsupported };
+    Result result { Result::Failed };
+    bool opaque { false };
+    std::string error;
+};
+
+// Reads a picture at `width` × `height` and hands it over a strip of rows at a time, scaled while it is
+// read with the bilinear filter of SDL_SoftStretchLinear: two source rows and one strip are all it holds,
+// never the whole picture at either size.
+StreamedPng streamPng(const std::string& path, int width, int height, const PngRows& onRows);
 
 // Writes an ARGB8888 surface as an RGB PNG (its alpha is taken as opaque), with a fast zlib level and no
 // row filter: screenshots are written far more often than they are kept. False, with the partial file

@@ -163,6 +163,8 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
     Picture p;
     if (!fitsDevice(path))
         return sizes.emplace_back(p);
+    if (streamPicture(path, width, height, p))
+        return sizes.emplace_back(p);
     // Decoded straight into the texture's own format, so that making the texture is a plain copy.
     DecodedPng decoded = readPng(path);
     SDL_Surface* surface = decoded.surface;
@@ -192,6 +194,33 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
         diagnose("Image: cannot read the picture " + path + ": " + decoded.error);
     }
     return sizes.emplace_back(p);
+}
+
+bool SdlRenderer::streamPicture(const std::string& path, int width, int height, Picture& p)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!texture)
+        return false;
+    const StreamedPng streamed = streamPng(path, width, height, [texture, width](int y, int rows, const void* pixels, int pitch) {
+        const SDL_Rect strip { 0, y, width, rows };
+        return SDL_UpdateTexture(texture, &strip, pixels, pitch) == 0;
+    });
+    if (streamed.result != StreamedPng::Result::Done) {
+        SDL_DestroyTexture(texture);
+        if (streamed.result == StreamedPng::Result::Unsupported)
+            return false;
+        diagnose("Image: cannot read the picture " + path + ": " + streamed.error);
+        return true;
+    }
+    p.texture = texture;
+    p.width = width;
+    p.height = height;
+    p.opaque = streamed.opaque;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    m_textureBytes += static_cast<long>(width) * height * 4;
+    return true;
 }
 
 void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double alpha)

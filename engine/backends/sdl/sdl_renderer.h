@@ -51,6 +51,9 @@ private:
     static constexpr std::size_t kSizesPerPicture = 4;
     // Loads a picture at the pixel size it is drawn at, so that it is scaled once rather than every frame.
     const Picture& picture(const std::string& path, int width, int height);
+    // Reads a picture at its drawn size straight into a new texture, a strip of rows at a time; false
+    // for a file that only the whole-picture reader takes.
+    bool streamPicture(const std::string& path, int width, int height, Picture& p);
     struct TextTexture {
         std::weak_ptr<const DisplayObject> owner;  // Tells a live text from a new one at a reused address.
         std::uint64_t version { 0 };
