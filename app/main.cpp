@@ -9,6 +9,7 @@
 #include "app/screens/scr_progress.h"
 #include "app/screens/scr_test.h"
 #include "app/screens/screen_context.h"
+#include "engine/audio/audio.h"
 #include "engine/host/runtime.h"
 #include "engine/gui/gui_toolkit.h"
 #include "engine/screens/screen_manager.h"
@@ -18,6 +19,8 @@ namespace app {
 namespace {
 // The message dialog's theme, shipped in resources/themes/ under the same name.
 constexpr const char* kDialogTheme = "theme_5";
+// After the menu's fade-in, while a pupil is still finding the buttons.
+constexpr engine::Milliseconds kSpeechWarmUp = 600;
 } // namespace
 
 Main::Main(engine::Runtime& runtime, const Settings& settings)
@@ -109,6 +112,13 @@ void Main::startUp()
 
     // 14. The main menu.
     m_runtime.screens().gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
+
+    // Speech (the device, the voice) is set up while the menu stands still after its fade, so that neither
+    // the frames of the first quiz nor its first reading wait for it.
+    if (m_settings.readAloud != ReadAloud::Off) {
+        engine::Audio& audio = m_runtime.audio();
+        m_runtime.loop().after(kSpeechWarmUp, [&audio] { audio.prepare(); });
+    }
 }
 
 void Main::registerScreens()
