@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The browser build. `scripts/web.sh --build` installs what it needs, builds SDL2, SDL2_ttf, SDL2_image,
+# The browser build. `scripts/web.sh --build` installs what it needs, builds SDL2, SDL2_ttf,
 # FreeType, libpng and zlib for the web once (from Debian's sources, into build-web/libs/), then the app, and
 # writes the site to build-web/site/. With no argument it builds, then serves the site and the question
 # bank on one loopback address until Ctrl-C. `--test` builds, then plays the site in Debian's Chromium
@@ -48,7 +48,7 @@ fetch_sources() {
     local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
     apt-get "${opts[@]}" -qq update
-    (cd "$out/src" && apt-get "${opts[@]}" -qq source libsdl2 libsdl2-ttf libsdl2-image freetype libpng1.6 zlib >/dev/null)
+    (cd "$out/src" && apt-get "${opts[@]}" -qq source libsdl2 libsdl2-ttf freetype libpng1.6 zlib >/dev/null)
     rm -rf "$apt"
 }
 
@@ -57,7 +57,9 @@ cmake_lib() {
     local src
     src=$(ls -d "$out/src/$dir"-[0-9]* | head -n1)
     echo "Building $name for the web from $(basename "$src")"
-    emcmake cmake -S "$src" -B "$out/lib-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # For size, as link-time-optimisable bitcode: the app's link keeps only what it calls.
+    emcmake cmake -S "$src" -B "$out/lib-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+        -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" \
         -DCMAKE_INSTALL_PREFIX="$libs" -DBUILD_SHARED_LIBS=OFF \
         -DCMAKE_FIND_ROOT_PATH="$libs" -DCMAKE_PREFIX_PATH=/ "$@" >"$out/lib-build/$name.log" 2>&1
     cmake --build "$out/lib-build/$name" -j "$jobs" >>"$out/lib-build/$name.log" 2>&1
@@ -73,7 +75,7 @@ build_zlib() {
     mkdir -p "$dir" "$libs/lib" "$libs/include"
     cp "$src/zconf.h.in" "$dir/zconf.h"
     for f in adler32 compress crc32 deflate inflate infback inftrees inffast trees uncompr zutil; do
-        emcc -O2 -DHAVE_UNISTD_H -I"$dir" -c "$src/$f.c" -o "$dir/$f.o"
+        emcc -Oz -flto -DHAVE_UNISTD_H -I"$dir" -c "$src/$f.c" -o "$dir/$f.o"
     done
     emar rcs "$libs/lib/libz.a" "$dir"/*.o
     cp "$src/zlib.h" "$dir/zconf.h" "$libs/include/"
@@ -101,11 +103,6 @@ build_libs() {
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
     cmake_lib SDL2_ttf libsdl2-ttf -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2TTF_SAMPLES=OFF \
         -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-    # PNG through SDL_image's own stb decoder and miniz writer: no libpng.
-    local off=()
-    for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do off+=("-DSDL2IMAGE_$f=OFF"); done
-    cmake_lib SDL2_image libsdl2-image -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2IMAGE_SAMPLES=OFF \
-        -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON "${off[@]}"
     # The JSON library is header-only: its headers, without the rest of the system's.
     mkdir -p "$libs/include"
     cp -r /usr/include/nlohmann "$libs/include/"

@@ -1,6 +1,8 @@
 // The page's loop: Emscripten's main loop runs a pass per animation frame and is paused whenever the
 // stage is still and nothing is posted; a due timer, posted work (an answer, a stored file) or input
-// on the page resumes it. The documents folder is the one documents_pre.js mounts on IndexedDB.
+// on the page resumes it. The documents folder is the one documents_pre.js mounts on IndexedDB. Before
+// the launch the page decodes the pictures and fetches the platform's two text fonts, side by side, so
+// that the first frame is whole; other fonts come when a text first needs them.
 #include "engine/host/web_host.h"
 
 #include "engine/ads/house_ads.h"
@@ -8,8 +10,11 @@
 #include "engine/backends/web/fetch_http_client.h"
 #include "engine/backends/web/page.h"
 #include "engine/backends/web/page_audio.h"
+#include "engine/backends/web/page_fonts.h"
+#include "engine/backends/web/page_pictures.h"
 #include "engine/backends/web/web_backend.h"
 #include "engine/core/console.h"
+#include "engine/display/font_library.h"
 #include "engine/host/runtime.h"
 #include "engine/host/shown_objects.h"
 
@@ -44,7 +49,7 @@ public:
     PageRun(const AppDefinition& app, const PageOptions& options)
         : m_clock(options.epoch)
         , m_console(Echo::On, app.program)
-        , m_backend(options.device.screenWidth, options.device.screenHeight, app.title)
+        , m_backend(options.device.screenWidth, options.device.screenHeight, app.title, options.resourceDir)
     {
         RuntimeSetup setup = setupFor(app, options.device);
         setup.resourceDir = options.resourceDir;
@@ -63,6 +68,10 @@ public:
         };
         m_runtime = std::make_unique<Runtime>(m_backend, m_clock, m_console, setup);
         m_backend.setOnWake([this] { wake(); });
+        m_backend.setOnFontArrived([this] {
+            m_runtime->stage().markDirty();
+            wake();
+        });
         page::fitCanvas();
         m_app = app.launch(*m_runtime);
         // What seeding wrote goes to the browser's storage too, so the next visit finds it.
@@ -143,10 +152,30 @@ std::string pageOrigin()
 
 void runInPage(const AppDefinition& app, const PageOptions& options)
 {
-    pageRun() = std::make_unique<PageRun>(app, options);
-    page::listenForInput();
-    page::installAutomation();
-    emscripten_set_main_loop_arg([](void* run) { static_cast<PageRun*>(run)->pass(); }, pageRun().get(), 0, 0);
+    struct Start {
+        AppDefinition app;
+        PageOptions options;
+        int waiting { 1 };
+    };
+    auto start = std::make_shared<Start>(Start { app, options });
+    auto ready = [start] {
+        if (--start->waiting > 0)
+            return;
+        pageRun() = std::make_unique<PageRun>(start->app, start->options);
+        page::listenForInput();
+        page::installAutomation();
+        emscripten_set_main_loop_arg([](void* run) { static_cast<PageRun*>(run)->pass(); }, pageRun().get(), 0, 0);
+    };
+    const std::string& dir = options.resourceDir;
+    for (const std::string& file : FontLibrary(options.device.platform).systemFiles()) {
+        const std::string path = dir + "/" + file;
+        const std::string address = PageFonts::siteAddress(dir, path);
+        if (address.empty())
+            continue;
+        ++start->waiting;
+        page::fetchFile(address, path, [ready](bool) { ready(); });
+    }
+    page::decodePictures(dir, ready);
 }
 
 } // namespace engine

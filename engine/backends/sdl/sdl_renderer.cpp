@@ -164,7 +164,8 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
     if (!fitsDevice(path))
         return sizes.emplace_back(p);
     // Decoded straight into the texture's own format, so that making the texture is a plain copy.
-    DecodedPng decoded = readPng(path);
+    const bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+    DecodedPng decoded = svg && m_svgReader ? m_svgReader(path, width, height) : readPng(path);
     SDL_Surface* surface = decoded.surface;
     if (surface && width > 0 && height > 0 && (width != surface->w || height != surface->h)) {
         if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {

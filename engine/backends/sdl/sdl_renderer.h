@@ -2,9 +2,11 @@
 // textures cached per text object and version, rectangles (rounded and outlined) as triangle geometry.
 #pragma once
 
+#include "engine/backends/sdl/png_file.h"
 #include "engine/display/renderer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +38,11 @@ public:
     // Lets go of the textures of texts that no longer exist.
     void endFrame() override;
     bool savePng(const std::string& path) override;
+
+    // Reads the SVG pictures a platform rasterises itself, at the pixel size they are drawn at; without
+    // one, only PNG files are read.
+    using SvgReader = std::function<DecodedPng(const std::string& path, int width, int height)>;
+    void setSvgReader(SvgReader reader) { m_svgReader = std::move(reader); }
 
     long textureBytes() const { return m_textureBytes; }
     // How many texts have a texture kept for them.
@@ -71,6 +78,7 @@ private:
     std::map<std::string, std::vector<Picture>> m_images;
     std::unordered_map<const Text*, TextTexture> m_texts;
     long m_textureBytes { 0 };
+    SvgReader m_svgReader;
 };
 
 } // namespace engine

@@ -1,11 +1,14 @@
 // The HTTP client of the browser build, on the page's Fetch API. It follows the desktop client's rules:
 // bodies over HttpClient::kMaxBodyBytes are dropped as they stream in, any status with a whole body is
-// an answer, and a failure is a request with no whole answer. The browser itself decides time-outs,
-// redirects and which origins may answer (CORS).
+// an answer, and a failure is a request with no whole answer. It gives up as the desktop client does
+// (no answer within the connect time, or an answer that stalls), and on a deadline for the whole
+// request; the browser decides redirects and which origins may answer (CORS).
 #pragma once
 
+#include "engine/net/curl_http_client.h"
 #include "engine/net/http_client.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -13,7 +16,12 @@ namespace engine {
 
 class FetchHttpClient final : public HttpClient {
 public:
-    explicit FetchHttpClient(EventLoop& loop);
+    // Every request ends by then, even one that drips just above the stall floor: an 8 MiB bank at
+    // 64 KB/s still arrives within it.
+    static constexpr std::chrono::seconds kWholeRequest { 150 };
+
+    explicit FetchHttpClient(EventLoop& loop, HttpTimeouts timeouts = {},
+                             std::chrono::milliseconds whole = kWholeRequest);
     // Requests still under way are abandoned: their answers are dropped when they come.
     ~FetchHttpClient() override;
 
@@ -24,6 +32,8 @@ protected:
     void start(const std::string& url, std::function<void(HttpResponse)> onFinish) override;
 
 private:
+    HttpTimeouts m_timeouts;
+    std::chrono::milliseconds m_whole;
     std::map<int, std::function<void(HttpResponse)>> m_pending;
 };
 
