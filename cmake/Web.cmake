@@ -1,5 +1,5 @@
 # The browser build (Emscripten). The libraries the engine links come from NUMBROOK_WEB_LIBS, where
-# scripts/web.sh builds SDL2, SDL2_ttf, FreeType, libpng and zlib for the web, under the
+# scripts/web.sh builds SDL2, SDL2_ttf, FreeType and zlib for the web, under the
 # names the desktop build finds them by; the build is single-threaded, as a page is. numbrook_web_site() links the program
 # into the site: index.html, numbrook.js, numbrook.wasm, numbrook.data and fonts/ in NUMBROOK_SITE_DIR.
 set(NUMBROOK_WEB_LIBS "${CMAKE_SOURCE_DIR}/build-web/libs" CACHE PATH "The libraries built for the web")
@@ -8,7 +8,7 @@ find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(PYFTSUBSET pyftsubset REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-foreach(lib SDL2 SDL2_ttf freetype png16 z)
+foreach(lib SDL2 SDL2_ttf freetype z)
     if(NOT EXISTS "${NUMBROOK_WEB_LIBS}/lib/lib${lib}.a")
         message(FATAL_ERROR "lib${lib}.a is not in ${NUMBROOK_WEB_LIBS}/lib: build the libraries with scripts/web.sh --build")
     endif()
@@ -24,9 +24,9 @@ target_include_directories(PkgConfig::SDL2 SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS
 target_link_libraries(PkgConfig::SDL2 INTERFACE
     "${NUMBROOK_WEB_LIBS}/lib/libSDL2_ttf.a"
     "${NUMBROOK_WEB_LIBS}/lib/libfreetype.a" "${NUMBROOK_WEB_LIBS}/lib/libSDL2.a" "${NUMBROOK_WEB_LIBS}/lib/libz.a")
+# No PNG codec in the page (engine/backends/web/png_file_none.cpp): the target is there for the libraries
+# that name it.
 add_library(PkgConfig::PNG INTERFACE IMPORTED)
-target_include_directories(PkgConfig::PNG SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include")
-target_link_libraries(PkgConfig::PNG INTERFACE "${NUMBROOK_WEB_LIBS}/lib/libpng16.a" "${NUMBROOK_WEB_LIBS}/lib/libz.a")
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include")
 add_library(Threads::Threads INTERFACE IMPORTED)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The browser build. `scripts/web.sh --build` installs what it needs, builds SDL2, SDL2_ttf,
-# FreeType, libpng and zlib for the web once (from Debian's sources, into build-web/libs/), then the app, and
+# FreeType and zlib for the web once (from Debian's sources, into build-web/libs/), then the app, and
 # writes the site to build-web/site/. With no argument it builds, then serves the site and the question
 # bank on one loopback address until Ctrl-C. `--test` builds, then plays the site in Debian's Chromium
-# (tests/web/, playwright-core from npm at the version its lock file pins); `--bench` measures it there.
+# (tests/web/, playwright-core from npm at the version its lock file pins); `--bench` measures it there
+# against a floor page (bench/web/, with Lighthouse at the version its lock file pins).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -48,7 +49,7 @@ fetch_sources() {
     local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
     apt-get "${opts[@]}" -qq update
-    (cd "$out/src" && apt-get "${opts[@]}" -qq source libsdl2 libsdl2-ttf freetype libpng1.6 zlib >/dev/null)
+    (cd "$out/src" && apt-get "${opts[@]}" -qq source libsdl2 libsdl2-ttf freetype zlib >/dev/null)
     rm -rf "$apt"
 }
 
@@ -91,10 +92,13 @@ build_libs() {
     mkdir -p "$out/lib-build"
     fetch_sources
     build_zlib
-    cmake_lib libpng libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
-        -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF \
-        -DZLIB_LIBRARY="$libs/lib/libz.a" -DZLIB_INCLUDE_DIR="$libs/include"
-    # FreeType on the same zlib, or it brings a copy of its own whose names clash with it.
+    # FreeType on the same zlib, or it brings a copy of its own whose names clash with it, and with only
+    # the modules SDL_ttf needs for TrueType fonts (the driver, its tables and glyph names, the light
+    # auto-hinter and the anti-aliasing rasteriser): the others are never linked.
+    local ft
+    ft=$(ls -d "$out/src"/freetype-[0-9]* | head -n1)
+    printf 'FT_USE_MODULE( FT_Module_Class, autofit_module_class )\nFT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )\nFT_USE_MODULE( FT_Module_Class, psnames_module_class )\nFT_USE_MODULE( FT_Module_Class, sfnt_module_class )\nFT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )\n' \
+        >"$ft/include/freetype/config/ftmodule.h"
     cmake_lib freetype freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
         -DZLIB_LIBRARY="$libs/lib/libz.a" -DZLIB_INCLUDE_DIR="$libs/include"
@@ -113,7 +117,8 @@ build_libs() {
 build_site() {
     # Built for size: the first visit downloads it all.
     emcmake cmake -S . -B "$out/app" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-        -DNUMBROOK_WEB_LIBS="$libs" -DNUMBROOK_SITE_DIR="$site" >"$out/app-configure.log" 2>&1 \
+        -DNUMBROOK_WEB_LIBS="$libs" -DNUMBROOK_SITE_DIR="$site" -DNUMBROOK_FLOOR_DIR="$out/floor-site" \
+        >"$out/app-configure.log" 2>&1 \
         || { cat "$out/app-configure.log" >&2; exit 1; }
     cmake --build "$out/app" -j "$jobs" --target numbrook_site
     echo "The site is in $site"
@@ -144,7 +149,10 @@ if [ "$mode" = test ]; then
 fi
 if [ "$mode" = bench ]; then
     npm_packages
-    exec node bench/web/web_bench.mjs "$site"
+    # Lighthouse, at the version bench/web's lock file pins.
+    (cd bench/web && { npm ls lighthouse >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
+    cmake --build "$out/app" -j "$jobs" --target numbrook_floor_site
+    exec node bench/web/web_bench.mjs "$site" "$out/floor-site" "$(question_server)"
 fi
 
 # One origin for the page and its questions: the question server serves the site beside the bank.

@@ -28,11 +28,6 @@ std::vector<std::string> FontLibrary::filesFor(const std::string& fontName) cons
     return { it != m_files.end() ? it->second : m_defaultFile, kFallback };
 }
 
-std::vector<std::string> FontLibrary::systemFiles() const
-{
-    return { m_files.at(kSystemFont), m_files.at(kSystemFontBold) };
-}
-
 std::vector<std::string> FontLibrary::allFiles() const
 {
     std::vector<std::string> files;

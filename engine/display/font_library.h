@@ -18,8 +18,6 @@ public:
     // Resource-relative files to try for a font name: its own file first, then the fallback.
     // An unknown name gets the system font.
     std::vector<std::string> filesFor(const std::string& fontName) const;
-    // The files of the platform's own text fonts, regular and bold, which nearly every screen shows.
-    std::vector<std::string> systemFiles() const;
     // Every bundled font file, for checks that they are all there.
     std::vector<std::string> allFiles() const;
 

@@ -149,6 +149,8 @@ TextShaper::Faces TextShaper::facesFor(const TextStyle& style) const
         const FaceId f = openFace(file, faces.pixelSize);
         if (f != kNoFace)
             faces.open.push_back(f);
+        else if (m_fonts.pending(m_resourceDir + "/" + file))
+            return {};  // Its own font is on its way: the text waits for it rather than take another.
     }
     return faces;
 }

@@ -1,8 +1,9 @@
 // The page's loop: Emscripten's main loop runs a pass per animation frame and is paused whenever the
 // stage is still and nothing is posted; a due timer, posted work (an answer, a stored file) or input
 // on the page resumes it. The documents folder is the one documents_pre.js mounts on IndexedDB. Before
-// the launch the page decodes the pictures and fetches the platform's two text fonts, side by side, so
-// that the first frame is whole; other fonts come when a text first needs them.
+// the launch the page decodes its pictures; after it, the texts of the first screen are laid out, and the
+// loop starts once the fonts they asked for have arrived, so that the first frame is whole. Other fonts
+// come when a text first needs them, and the texts are drawn again then.
 #include "engine/host/web_host.h"
 
 #include "engine/ads/house_ads.h"
@@ -14,7 +15,7 @@
 #include "engine/backends/web/page_pictures.h"
 #include "engine/backends/web/web_backend.h"
 #include "engine/core/console.h"
-#include "engine/display/font_library.h"
+#include "engine/display/text.h"
 #include "engine/host/runtime.h"
 #include "engine/host/shown_objects.h"
 
@@ -70,6 +71,8 @@ public:
         m_backend.setOnWake([this] { wake(); });
         m_backend.setOnFontArrived([this] {
             m_runtime->stage().markDirty();
+            if (!m_started && !m_backend.fontsPending())
+                start();
             wake();
         });
         page::fitCanvas();
@@ -78,6 +81,17 @@ public:
         m_runtime->storage().persistDocuments({});
         if (options.afterLaunch)
             options.afterLaunch(*m_app);
+    }
+
+    // Starts the loop once the texts shown first have their fonts.
+    void startWhenFontsArrive()
+    {
+        m_runtime->stage().forEachShown([](const DisplayObject& o, Layer, double) {
+            if (o.kind() == Kind::Text)
+                static_cast<const Text&>(o).layout();
+        });
+        if (!m_backend.fontsPending())
+            start();
     }
 
     void pass()
@@ -116,6 +130,12 @@ public:
     long frames() const { return m_backend.framesPresented(); }
 
 private:
+    void start()
+    {
+        m_started = true;
+        emscripten_set_main_loop_arg([](void* run) { static_cast<PageRun*>(run)->pass(); }, this, 0, 0);
+    }
+
     EpochClock m_clock;
     Console m_console;
     WebBackend m_backend;
@@ -123,6 +143,7 @@ private:
     std::unique_ptr<AppInstance> m_app;
     Color m_band { 0, 0, 0, 0 };
     bool m_asleep { false };
+    bool m_started { false };
     bool m_shownFirstFrame { false };
 };
 
@@ -152,30 +173,13 @@ std::string pageOrigin()
 
 void runInPage(const AppDefinition& app, const PageOptions& options)
 {
-    struct Start {
-        AppDefinition app;
-        PageOptions options;
-        int waiting { 1 };
-    };
-    auto start = std::make_shared<Start>(Start { app, options });
-    auto ready = [start] {
-        if (--start->waiting > 0)
-            return;
-        pageRun() = std::make_unique<PageRun>(start->app, start->options);
+    auto start = std::make_shared<std::pair<AppDefinition, PageOptions>>(app, options);
+    page::decodePictures(options.resourceDir, [start] {
+        pageRun() = std::make_unique<PageRun>(start->first, start->second);
         page::listenForInput();
         page::installAutomation();
-        emscripten_set_main_loop_arg([](void* run) { static_cast<PageRun*>(run)->pass(); }, pageRun().get(), 0, 0);
-    };
-    const std::string& dir = options.resourceDir;
-    for (const std::string& file : FontLibrary(options.device.platform).systemFiles()) {
-        const std::string path = dir + "/" + file;
-        const std::string address = PageFonts::siteAddress(dir, path);
-        if (address.empty())
-            continue;
-        ++start->waiting;
-        page::fetchFile(address, path, [ready](bool) { ready(); });
-    }
-    page::decodePictures(dir, ready);
+        pageRun()->startWhenFontsArrive();
+    });
 }
 
 } // namespace engine

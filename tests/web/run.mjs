@@ -5,6 +5,7 @@ import { launchBrowser, Phone, kDevices, image, text, id } from './phone.mjs';
 import { startServer } from './static_server.mjs';
 import { installOutputMeter, installSpeechStandIn } from './speech_stand_in.mjs';
 import { servesSites, startQuestionServer } from './question_server.mjs';
+import { addFetchTests } from './fetch_tests.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -354,6 +355,8 @@ test('with no speech synthesis, or no voice in it, the quiz plays on after one d
     }
   }
 });
+
+addFetchTests(test, () => ({ site, browser }));
 
 async function main() {
   const serverBinary = process.argv[3];

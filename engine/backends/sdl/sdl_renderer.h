@@ -2,7 +2,6 @@
 // textures cached per text object and version, rectangles (rounded and outlined) as triangle geometry.
 #pragma once
 
-#include "engine/backends/sdl/png_file.h"
 #include "engine/display/renderer.h"
 
 #include <cstdint>
@@ -18,6 +17,8 @@ struct SDL_Texture;
 struct SDL_Surface;
 
 namespace engine {
+
+struct DecodedPng;
 
 class DisplayObject;
 class SdlFonts;
@@ -39,9 +40,9 @@ public:
     void endFrame() override;
     bool savePng(const std::string& path) override;
 
-    // Reads the SVG pictures a platform rasterises itself, at the pixel size they are drawn at; without
-    // one, only PNG files are read.
-    using SvgReader = std::function<DecodedPng(const std::string& path, int width, int height)>;
+    // Draws the SVG pictures a platform rasterises itself, at the pixel size they are shown at, into
+    // `rgba` (4 bytes a pixel, row after row); false when it cannot. Without one, only PNG files are read.
+    using SvgReader = std::function<bool(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba)>;
     void setSvgReader(SvgReader reader) { m_svgReader = std::move(reader); }
 
     long textureBytes() const { return m_textureBytes; }
@@ -65,6 +66,8 @@ private:
         int width { 0 };
         int height { 0 };
     };
+    // An SVG picture drawn by the SVG reader, as a surface.
+    DecodedPng readSvg(const std::string& path, int width, int height) const;
     // Whether a picture file's header size fits the device; reports it when not.
     bool fitsDevice(const std::string& path);
     const TextTexture* textTexture(const Text& text);

@@ -27,6 +27,8 @@ public:
     int lineSkip(FaceId face) override { return m_fonts.lineSkip(face); }
     int ascent(FaceId face) override { return m_fonts.ascent(face); }
     bool pending(const std::string& path) const override { return m_fetching.count(path) > 0; }
+    // Some font file is on its way.
+    bool anyPending() const { return !m_fetching.empty(); }
     std::uint64_t generation() const override { return m_generation; }
 
     // The site address of a font file of the resources ("fonts/Roboto-Bold.ttf"); empty for a file the

@@ -1,8 +1,7 @@
-// The script library's numbrook_pictures_* functions decode and draw; the pixels land in an SDL surface
-// in the byte order the canvas gives them (RGBA).
+// The script library's numbrook_pictures_* functions decode and draw; the pixels come in the byte order
+// the canvas gives them (RGBA).
 #include "engine/backends/web/page_pictures.h"
 
-#include <SDL.h>
 #include <emscripten/emscripten.h>
 
 #include <map>
@@ -30,26 +29,12 @@ void decodePictures(const std::string& dir, std::function<void()> onDone)
     numbrook_pictures_decode(dir.c_str(), id);
 }
 
-DecodedPng rasterisePicture(const std::string& path, int width, int height)
+bool rasterisePicture(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba)
 {
-    DecodedPng out;
-    if (width <= 0 || height <= 0) {
-        out.error = "no size to draw it at";
-        return out;
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (!surface) {
-        out.error = SDL_GetError();
-        return out;
-    }
-    if (surface->pitch != width * 4 ||
-        !numbrook_picture_rasterise(path.c_str(), width, height, static_cast<unsigned char*>(surface->pixels))) {
-        SDL_FreeSurface(surface);
-        out.error = "the browser has not decoded it";
-        return out;
-    }
-    out.surface = surface;
-    return out;
+    if (width <= 0 || height <= 0)
+        return false;
+    rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    return numbrook_picture_rasterise(path.c_str(), width, height, rgba.data()) != 0;
 }
 
 } // namespace engine::page

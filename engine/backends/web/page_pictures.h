@@ -2,10 +2,10 @@
 // exactly the pixel size each is shown at, instead of PNG files at fixed scales.
 #pragma once
 
-#include "engine/backends/sdl/png_file.h"
-
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine::page {
 
@@ -13,7 +13,8 @@ namespace engine::page {
 // from the page's event.
 void decodePictures(const std::string& dir, std::function<void()> onDone);
 
-// A picture decodePictures made ready, drawn at width × height; no surface when it was not decoded.
-DecodedPng rasterisePicture(const std::string& path, int width, int height);
+// A picture decodePictures made ready, drawn at width × height into `rgba` (4 bytes a pixel, row after
+// row); false when it was not decoded.
+bool rasterisePicture(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba);
 
 } // namespace engine::page

@@ -26,6 +26,7 @@ public:
     void setOnWake(std::function<void()> onWake) { m_onWake = std::move(onWake); }
     // What happens when a font file a text was waiting for has arrived.
     void setOnFontArrived(std::function<void()> onArrived) { m_fonts.setOnArrived(std::move(onArrived)); }
+    bool fontsPending() const { return m_fonts.anyPending(); }
     // Frames put on the page since the start.
     long framesPresented() const { return m_frames; }
 
