@@ -83,8 +83,9 @@ export function addFetchTests(test, context) {
   test('a phone fetches no PNG and only its platform\'s fonts; a glyph they lack brings the fallback', async () => {
     const { site, browser } = context();
     const cases = [
-      { device: 'iPhone', fonts: ['/fonts/Roboto-Bold.ttf', '/fonts/Roboto-Regular.ttf'] },
-      { device: 'Android', fonts: ['/fonts/OpenSans-Bold.ttf', '/fonts/OpenSans-Regular.ttf'] },
+      // The menu's title, in the platform's light or regular face.
+      { device: 'iPhone', menu: ['/fonts/Roboto-Light.ttf'], family: '/fonts/Roboto-' },
+      { device: 'Android', menu: ['/fonts/OpenSans-Regular.ttf'], family: '/fonts/OpenSans-' },
     ];
     for (const c of cases) {
       const phone = await Phone.open(browser, kDevices[c.device]);
@@ -94,12 +95,13 @@ export function addFetchTests(test, context) {
         await phone.waitFor((o) => image('button/btn_exec.png')(o) && o.alpha === 1, `${c.device}: the menu`);
         await phone.page.waitForTimeout(500);
         check(!paths.some((p) => p.endsWith('.png')), `${c.device}: the page fetched ${paths.filter((p) => p.endsWith('.png'))}`);
-        check(JSON.stringify(fonts(paths)) === JSON.stringify(c.fonts), `${c.device}: the menu fetched the fonts ${fonts(paths)}`);
+        check(JSON.stringify(fonts(paths)) === JSON.stringify(c.menu), `${c.device}: the menu fetched the fonts ${fonts(paths)}`);
 
         // A wrong answer shows "Answer：X", whose full-width colon only the fallback font has.
         await phone.touchWhenShown(image('button/btn_exec.png'), 'the Exercise button');
         await phone.waitFor(id('query_text'), 'the question');
-        check(!fonts(paths).includes('/fonts/DroidSansFallbackFull.ttf'), `${c.device}: the fallback before a text needed it`);
+        await phone.page.waitForTimeout(300);
+        check(fonts(paths).every((p) => p.startsWith(c.family)), `${c.device}: the question brought the fonts ${fonts(paths)}`);
         // Box A on each question until one is wrong; the end dialog ("Exercise Complete！") needs it too.
         for (let i = 0; i < 15; ++i) {
           await phone.touchWhenShown(image('images/box_a.png'), 'box A');
