@@ -92,12 +92,13 @@ function(numbrook_web_site target)
     set(web ${CMAKE_SOURCE_DIR}/engine/backends/web)
     add_dependencies(${target} numbrook_web_resources)
     set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${NUMBROOK_SITE_DIR}
-        LINK_DEPENDS "${web}/numbrook_library.js;${web}/documents_pre.js;${WEB_STAMP}")
+        LINK_DEPENDS "${web}/numbrook_library.js;${web}/documents_pre.js;${web}/pictures_pre.js;${WEB_STAMP}")
     target_link_options(${target} PRIVATE
         -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
         -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
         "SHELL:--js-library ${web}/numbrook_library.js"
         "SHELL:--pre-js ${web}/documents_pre.js"
+        "SHELL:--pre-js ${web}/pictures_pre.js"
         "SHELL:--preload-file ${WEB_RESOURCES}@/resources")
     add_custom_command(OUTPUT ${NUMBROOK_SITE_DIR}/index.html
         COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${NUMBROOK_SITE_DIR}/index.html

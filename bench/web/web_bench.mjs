@@ -157,11 +157,10 @@ try {
     await phone.close();
   }
 
-  for (const [name, url] of [['app', `${site.url}/?ads=off`], ['floor', `${floor.url}/`]]) {
-    const lh = await lighthouseScore(url);
-    console.log(`Lighthouse mobile, ${name}: Performance ${lh.score} (goal 90 for the app), first contentful paint ${lh.fcp}, ` +
-      `largest ${lh.lcp}, time to interactive ${lh.interactive}, total blocking time ${lh.tbt}`);
-  }
+  // The app only: a canvas is no contentful paint to Lighthouse, so the floor page gets no score.
+  const lh = await lighthouseScore(`${site.url}/?ads=off`);
+  console.log(`Lighthouse mobile: Performance ${lh.score} (goal 90), first contentful paint ${lh.fcp}, ` +
+    `largest ${lh.lcp}, time to interactive ${lh.interactive}, total blocking time ${lh.tbt}`);
 
   const phone = await Phone.open(browser, kDevices.iPhone);
   const cdp = await phone.context.newCDPSession(phone.page);

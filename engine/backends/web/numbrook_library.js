@@ -179,46 +179,22 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The SVG pictures under a folder, decoded by the browser once, by path; each is drawn later at the
-  // size asked for, on a canvas of the page's own.
-  $numbrookPictures: { images: {}, canvas: null },
-
-  numbrook_pictures_decode__deps: ['$numbrookPictures'],
+  // The SVG pictures under a folder, decoded by the browser once (pictures_pre.js may have begun it
+  // while the program loaded); each is drawn later at the size asked for, on a canvas of the page's own.
   numbrook_pictures_decode: function (dirPtr, id) {
-    var dir = UTF8ToString(dirPtr), waits = [];
-    var walk = function (folder) {
-      var names;
-      try { names = FS.readdir(folder); } catch (e) { return; }
-      names.forEach(function (name) {
-        if (name === '.' || name === '..')
-          return;
-        var path = folder + '/' + name;
-        if (FS.isDir(FS.stat(path).mode)) {
-          walk(path);
-        } else if (/\.svg$/.test(name)) {
-          var image = new Image();
-          var url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: 'image/svg+xml' }));
-          image.src = url;
-          waits.push(image.decode().then(function () {
-            numbrookPictures.images[path] = image;
-          }, function (e) {
-            console.warn('numbrook: the picture ' + path + ' could not be decoded: ' + e);
-          }).then(function () { URL.revokeObjectURL(url); }));
-        }
-      });
-    };
-    walk(dir);
-    Promise.all(waits).then(function () { Module['_numbrook_pictures_decoded'](id); });
+    Module['numbrookDecodePictures'](UTF8ToString(dirPtr)).then(function () {
+      Module['_numbrook_pictures_decoded'](id);
+    });
   },
 
   // Draws a decoded picture at width × height into `pixels` (RGBA, a row of width × 4 bytes); 0 when
   // it was not decoded.
-  numbrook_picture_rasterise__deps: ['$numbrookPictures'],
   numbrook_picture_rasterise: function (pathPtr, width, height, pixels) {
-    var image = numbrookPictures.images[UTF8ToString(pathPtr)];
+    var pictures = Module['numbrookPictures'];
+    var image = pictures.images[UTF8ToString(pathPtr)];
     if (!image)
       return 0;
-    var canvas = numbrookPictures.canvas || (numbrookPictures.canvas = document.createElement('canvas'));
+    var canvas = pictures.canvas || (pictures.canvas = document.createElement('canvas'));
     canvas.width = width;
     canvas.height = height;
     var context = canvas.getContext('2d', { willReadFrequently: true });
