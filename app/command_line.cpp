@@ -120,21 +120,32 @@ std::vector<engine::OptionSpec> optionTable(CommandLine& out)
 
 } // namespace
 
-std::string helpText()
+std::string helpText(const std::vector<std::string>& scriptCommands)
 {
     CommandLine scratch;
-    return "Usage: numbrook [options]\n"
-           "\n"
-           "Numbrook: maths practice for first graders. Opens a window showing the chosen device's screen.\n"
-           "\n"
-           "Options:\n"
-           + engine::optionHelp(optionTable(scratch), 21)
-           + "\n"
-             "Script lines: wait MS | tap X Y | down X Y | move X Y | up X Y | tap-text \"TEXT\" | tap-image PATH\n"
-             "              shot FILE.png | dump | settle | quit | expect-text \"TEXT\" | expect-no-text \"TEXT\"\n"
-             "              expect-console \"LINE\" | expect-console-count N \"LINE\" | expect-image PATH\n"
-             "              expect-no-image PATH | expect-id ID | expect-no-id ID | expect-speech \"TEXT\"\n"
-             "              (coordinates in content units; # starts a comment)\n";
+    std::string text = "Usage: numbrook [options]\n"
+                       "\n"
+                       "Numbrook: maths practice for first graders. Opens a window showing the chosen device's screen.\n"
+                       "\n"
+                       "Options:\n"
+                       + engine::optionHelp(optionTable(scratch), 21) + "\n";
+    // The commands joined by " | ", in lines of at most 100 characters under the heading.
+    const std::string heading = "Script lines: ";
+    constexpr std::size_t kWidth = 100;
+    std::string line = heading;
+    for (std::size_t i = 0; i < scriptCommands.size(); ++i) {
+        const std::string piece = scriptCommands[i] + (i + 1 < scriptCommands.size() ? " |" : "");
+        if (line.size() > heading.size() && line.size() + 1 + piece.size() > kWidth) {
+            text += line + "\n";
+            line = std::string(heading.size(), ' ');
+        } else if (line.size() > heading.size()) {
+            line += ' ';
+        }
+        line += piece;
+    }
+    text += line + "\n";
+    text += std::string(heading.size(), ' ') + "(coordinates in content units; # starts a comment)\n";
+    return text;
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error)

@@ -31,6 +31,7 @@ struct CommandLine {
 
 // False with a message in `error` when an option is unknown or its value is not usable.
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
-std::string helpText();
+// What --help prints: every option, then the headless script's commands as the script runner names them.
+std::string helpText(const std::vector<std::string>& scriptCommands);
 
 } // namespace app

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (cl.help) {
-        std::cout << app::helpText();
+        std::cout << app::helpText(engine::scriptCommandForms());
         return 0;
     }
     if (cl.listDevices) {

@@ -6,6 +6,7 @@
 #include "app/screens/question_source.h"
 #include "app/screens/scr_exer.h"
 #include "app/screens/scr_main.h"
+#include "app/screens/scr_progress.h"
 #include "app/screens/scr_test.h"
 #include "app/screens/screen_context.h"
 #include "engine/host/runtime.h"
@@ -22,10 +23,11 @@ constexpr const char* kDialogTheme = "theme_5";
 Main::Main(engine::Runtime& runtime, const Settings& settings)
     : m_runtime(runtime)
     , m_settings(settings)
-    , m_utility(runtime)
+    , m_utility(runtime.storage(), runtime.console(), runtime.content(), runtime.device())
     , m_store(m_utility, runtime.storage(), settings.questionFileBytes)
     , m_ads(m_myApp, m_globals, m_random)
-    , m_download(runtime, m_myApp, m_store, settings.serverUrl)
+    , m_download(runtime.http(), runtime.console(), m_myApp, m_store, settings.serverUrl)
+    , m_results(runtime.storage(), runtime.console(), [&runtime] { return runtime.clock().epochSeconds(); })
 {
     startUp();
 }
@@ -110,14 +112,17 @@ void Main::startUp()
 void Main::registerScreens()
 {
     // What the screens use of this launch; each screen is made when it is first entered.
-    ScreenContext context(m_runtime, m_myApp, m_globals, m_utility, m_random);
+    ScreenContext context(m_runtime.display(), m_runtime.stage(), m_runtime.screens(), m_runtime.loop(),
+                          m_runtime.console(), m_runtime.audio(), m_myApp, m_globals, m_utility, m_random);
     context.tryInterstitial = [this] { m_ads.tryInterstitial(); };
     context.questions = questionsFromStore(m_store, m_runtime.console());
+    context.results = &m_results;
 
     engine::ScreenManager& screens = m_runtime.screens();
     screens.registerScreen(ScrMain::kName, [context] { return std::make_unique<ScrMain>(context); });
     screens.registerScreen(ScrExer::kName, [context] { return std::make_unique<ScrExer>(context); });
     screens.registerScreen(ScrTest::kName, [context] { return std::make_unique<ScrTest>(context); });
+    screens.registerScreen(ScrProgress::kName, [context] { return std::make_unique<ScrProgress>(context); });
 }
 
 engine::AppDefinition definition(const Settings& settings)

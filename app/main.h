@@ -7,6 +7,7 @@
 #include "app/bank/question_store.h"
 #include "app/globals.h"
 #include "app/myapp.h"
+#include "app/results/results_file.h"
 #include "app/settings.h"
 #include "app/utility.h"
 #include "engine/host/app.h"
@@ -50,6 +51,7 @@ private:
     QuestionStore m_store;
     AdPlacement m_ads;
     QuestionDownload m_download;
+    ResultsFile m_results;
 };
 
 // Numbrook as the engine launches it.

@@ -1,7 +1,9 @@
 // The utility module's operations on the engine's storage, stage and device.
 #include "app/utility.h"
 
-#include "engine/host/runtime.h"
+#include "engine/core/console.h"
+#include "engine/device/device.h"
+#include "engine/display/content_area.h"
 #include "engine/display/group.h"
 
 #include <cstdarg>
@@ -40,12 +42,12 @@ void Utility::CleanGroup(engine::Group* group) const
 
 std::optional<std::string> Utility::jsonFile(const std::string& name, engine::Directory dir, std::size_t maxBytes) const
 {
-    return m_runtime.storage().readFile(dir, name, maxBytes);
+    return m_storage.readFile(dir, name, maxBytes);
 }
 
 void Utility::setup_FILE(const std::string& name) const
 {
-    const engine::Storage& storage = m_runtime.storage();
+    const engine::Storage& storage = m_storage;
     if (storage.canOpen(engine::Directory::Documents, name))
         return;
     const auto shipped = storage.readFile(engine::Directory::Resource, name, kMaxSeedBytes);
@@ -55,19 +57,19 @@ void Utility::setup_FILE(const std::string& name) const
     // As the download's rewrite: a kill or a full disk leaves no working copy rather than a cut one,
     // and the next launch seeds again.
     if (!storage.replaceFile(engine::Directory::Documents, name, *shipped))
-        m_runtime.console().diagnostic("setup_FILE: " + name + " could not be written to the documents directory");
+        m_console.diagnostic("setup_FILE: " + name + " could not be written to the documents directory");
 }
 
 bool Utility::check_file_exist(const std::string& name) const
 {
-    return m_runtime.storage().canOpen(engine::Directory::Documents, name);
+    return m_storage.canOpen(engine::Directory::Documents, name);
 }
 
 void Utility::systemInfo() const
 {
-    engine::Console& console = m_runtime.console();
-    const engine::ContentArea& content = m_runtime.content();
-    engine::Device& device = m_runtime.device();
+    engine::Console& console = m_console;
+    const engine::ContentArea& content = m_content;
+    const engine::Device& device = m_device;
     auto value = [](const std::optional<std::string>& v) { return v ? *v : std::string("nil"); };
 
     const double pixelW = content.screenWidth();

@@ -9,15 +9,20 @@
 #include <string>
 
 namespace engine {
+class Console;
+class ContentArea;
+class Device;
 class Group;
-class Runtime;
 }
 
 namespace app {
 
 class Utility {
 public:
-    explicit Utility(engine::Runtime& runtime) : m_runtime(runtime) {}
+    // The files it reads and seeds, the console it reports to, and what systemInfo describes.
+    Utility(const engine::Storage& storage, engine::Console& console, const engine::ContentArea& content,
+            const engine::Device& device)
+        : m_storage(storage), m_console(console), m_content(content), m_device(device) {}
 
     // Removes every child of the group, topmost first; the group stays, empty. Without a group, nothing happens.
     void CleanGroup(engine::Group* group) const;
@@ -37,7 +42,10 @@ public:
     void systemInfo() const;
 
 private:
-    engine::Runtime& m_runtime;
+    const engine::Storage& m_storage;
+    engine::Console& m_console;
+    const engine::ContentArea& m_content;
+    const engine::Device& m_device;
 };
 
 } // namespace app

@@ -1,10 +1,7 @@
 // Processes, sockets and the keep-alive load of the server benchmarks. Loopback only.
 #include "bench/server_bench_support.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -135,28 +132,6 @@ std::size_t raiseDescriptorLimit()
     setrlimit(RLIMIT_NOFILE, &fds);
     getrlimit(RLIMIT_NOFILE, &fds);
     return static_cast<std::size_t>(fds.rlim_cur);
-}
-
-int connectFrom(const std::string& source, int port, bool nonBlocking)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in from {};
-    from.sin_family = AF_INET;
-    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0
-        || (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 std::string sourceAddress(int net, std::size_t index, std::size_t perAddress)

@@ -2,6 +2,8 @@
 // exchanges from chosen loopback source addresses, and a keep-alive load for requests per second.
 #pragma once
 
+#include "tests/support/loopback_connect.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +41,8 @@ long statusKiB(int pid, const std::string& field);
 // Raises this process's descriptor limit as far as the system allows; the limit reached.
 std::size_t raiseDescriptorLimit();
 
-// A blocking TCP connection to 127.0.0.1:`port` from the loopback address `source` ("127.0.1.7"); -1 on failure.
-int connectFrom(const std::string& source, int port, bool nonBlocking = false);
+using testing_support::Connect;
+using testing_support::connectFrom;
 
 // The source address for the `index`th connection when at most `perAddress` share one, in 127.`net`.x.y.
 std::string sourceAddress(int net, std::size_t index, std::size_t perAddress);

@@ -121,7 +121,7 @@ void slowAndIdle(int port, const std::string& expected, std::size_t idleCount, s
 // Sends up to `bytes` of one endless header as fast as the server takes it, reading as it goes.
 int floodHeaders(int port, std::size_t index, std::size_t bytes)
 {
-    const int fd = connectFrom(sourceAddress(4, index, 1), port, true);
+    const int fd = connectFrom(sourceAddress(4, index, 1), port, Connect::NonBlocking);
     if (fd < 0)
         return 0;
     const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Flood: ";
@@ -219,7 +219,7 @@ void burst(int port, const std::string& expected, std::size_t count)
     const int poller = epoll_create1(EPOLL_CLOEXEC);
     const auto begin = Clock::now();
     for (std::size_t i = 0; i < count; ++i) {
-        clients[i].fd = connectFrom(sourceAddress(3, i, kPerSource), port, true);
+        clients[i].fd = connectFrom(sourceAddress(3, i, kPerSource), port, Connect::NonBlocking);
         if (clients[i].fd < 0)
             continue;
         epoll_event e {};

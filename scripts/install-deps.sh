@@ -5,9 +5,11 @@ set -euo pipefail
 
 if [ "${1:-}" = "web" ]; then
     # Emscripten compiles; dpkg-dev unpacks the libraries' Debian sources; fonttools subsets a font;
-    # Chromium and npm (for playwright-core) run the browser tests.
+    # Chromium and npm (for playwright-core) run the browser tests; WebKitGTK's driver and Firefox ESR
+    # play the smoke tests in a window on Xvfb, where Mesa's software GL gives them WebGL.
     packages=(emscripten dpkg-dev fonttools chromium nodejs cmake ninja-build librsvg2-bin
-              fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback nlohmann-json3-dev ca-certificates)
+              fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback nlohmann-json3-dev ca-certificates
+              webkit2gtk-driver firefox-esr xvfb libgl1-mesa-dri libegl-mesa0)
     # A Node.js from elsewhere brings its own npm; Debian's npm would pull Debian's nodejs over it.
     command -v npm >/dev/null || packages+=(npm)
 else

@@ -3,7 +3,8 @@
 # FreeType and zlib for the web once (from Debian's sources, into build-web/libs/), then the app, and
 # writes the site to build-web/site/. With no argument it builds, then serves the site and the question
 # bank on one loopback address until Ctrl-C. `--test` builds, then plays the site in Debian's Chromium
-# (tests/web/, playwright-core from npm at the version its lock file pins); `--bench` measures it there
+# (tests/web/, playwright-core from npm at the version its lock file pins), then a smoke play in WebKitGTK
+# and Firefox ESR on a virtual display (WebKitWebDriver; puppeteer-core); `--bench` measures it in Chromium
 # against a floor page (bench/web/, with Lighthouse at the version its lock file pins).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -137,7 +138,7 @@ question_server() {
 }
 
 npm_packages() {
-    (cd tests/web && { npm ls playwright-core >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
+    (cd tests/web && { npm ls playwright-core puppeteer-core >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
 }
 
 build_libs
@@ -145,7 +146,11 @@ build_site
 [ "$mode" = build ] && exit 0
 if [ "$mode" = test ]; then
     npm_packages
-    exec node tests/web/run.mjs "$site" "$(question_server)"
+    server=$(question_server)
+    status=0
+    node tests/web/run.mjs "$site" "$server" || status=1
+    node tests/web/engines.mjs "$site" "$server" || status=1
+    exit $status
 fi
 if [ "$mode" = bench ]; then
     npm_packages

@@ -5,7 +5,7 @@
 #include "app/bank/question_request.h"
 #include "app/bank/question_store.h"
 #include "app/myapp.h"
-#include "engine/host/runtime.h"
+#include "engine/core/console.h"
 
 namespace app {
 
@@ -13,9 +13,9 @@ namespace app {
 static_assert(QuestionFormat::kMaxFileBytes == engine::HttpClient::kMaxBodyBytes,
               "the question file's bound is the download's");
 
-QuestionDownload::QuestionDownload(engine::Runtime& runtime, MyApp& myApp, const QuestionStore& store,
-                                   std::string baseUrl)
-    : m_runtime(runtime), m_myApp(myApp), m_store(store), m_baseUrl(std::move(baseUrl))
+QuestionDownload::QuestionDownload(engine::HttpClient& http, engine::Console& console, MyApp& myApp,
+                                   const QuestionStore& store, std::string baseUrl)
+    : m_http(http), m_console(console), m_myApp(myApp), m_store(store), m_baseUrl(std::move(baseUrl))
 {
 }
 
@@ -33,7 +33,7 @@ void QuestionDownload::send()
         return;
     m_sent = true;
     std::weak_ptr<char> alive = m_alive;
-    m_runtime.http().get(requestUrl(m_baseUrl), [this, alive](const engine::HttpResponse& response) {
+    m_http.get(requestUrl(m_baseUrl), [this, alive](const engine::HttpResponse& response) {
         if (alive.lock())
             handle(response);
     });
@@ -41,7 +41,7 @@ void QuestionDownload::send()
 
 void QuestionDownload::refuse(const std::string& why)
 {
-    m_runtime.console().print("Question list refused: " + why);
+    m_console.print("Question list refused: " + why);
 }
 
 void QuestionDownload::handle(const engine::HttpResponse& response)
@@ -49,8 +49,8 @@ void QuestionDownload::handle(const engine::HttpResponse& response)
     // The status is not looked at: the body alone decides.
     switch (response.outcome) {
     case engine::HttpOutcome::Failed:
-        m_runtime.console().diagnostic("question download: " + response.error);
-        m_runtime.console().print("Network error!");
+        m_console.diagnostic("question download: " + response.error);
+        m_console.print("Network error!");
         return;
     case engine::HttpOutcome::TooLarge:
         refuse("the answer is larger than " + std::to_string(engine::HttpClient::kMaxBodyBytes / (1024 * 1024)) + " MiB");
@@ -81,8 +81,8 @@ void QuestionDownload::handle(const engine::HttpResponse& response)
         if (!alive.lock())
             return;
         if (!written)
-            m_runtime.console().diagnostic("question download: the working copy could not be rewritten");
-        m_runtime.console().print("Total Question:\t" + std::to_string(count));
+            m_console.diagnostic("question download: the working copy could not be rewritten");
+        m_console.print("Total Question:\t" + std::to_string(count));
     });
 }
 

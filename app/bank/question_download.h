@@ -8,7 +8,7 @@
 #include <string>
 
 namespace engine {
-class Runtime;
+class Console;
 }
 
 namespace app {
@@ -18,7 +18,8 @@ class QuestionStore;
 
 class QuestionDownload {
 public:
-    QuestionDownload(engine::Runtime& runtime, MyApp& myApp, const QuestionStore& store, std::string baseUrl);
+    QuestionDownload(engine::HttpClient& http, engine::Console& console, MyApp& myApp, const QuestionStore& store,
+                     std::string baseUrl);
 
     // The address asked for: the base (scheme and host) and the fixed path and query.
     static std::string requestUrl(const std::string& baseUrl);
@@ -31,7 +32,8 @@ public:
 private:
     void refuse(const std::string& why);
 
-    engine::Runtime& m_runtime;
+    engine::HttpClient& m_http;
+    engine::Console& m_console;
     MyApp& m_myApp;
     const QuestionStore& m_store;
     std::string m_baseUrl;

@@ -136,6 +136,7 @@ public:
     std::size_t errorByte() const { return m_errorByte; }
     const std::string& errorMessage() const { return m_errorMessage; }
     bool failed() const { return m_failed; }
+    bool rootIsList() const { return m_rootIsList; }
     std::vector<FormatProblem> takeProblems() { return std::move(m_problems); }
     std::shared_ptr<QuestionList> takeList() { return std::move(m_list); }
 
@@ -341,6 +342,7 @@ DecodedList QuestionFormat::decode(std::string_view text, QuestionRules rules, s
         p.message = "invalid JSON: a NUL byte after the value; expected end of input";
     } else {
         out.problems = reader.takeProblems();
+        out.isList = reader.rootIsList();
         if (!reader.failed())
             out.list = reader.takeList();
         return out;

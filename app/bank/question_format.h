@@ -40,6 +40,9 @@ struct DecodedList {
     std::shared_ptr<const QuestionList> list;
     // A problem of the text alone, or the problems of the records in record order.
     std::vector<FormatProblem> problems;
+    // Whether the text is a JSON array, whatever its records hold: false for text that is not JSON (or is
+    // nested too deep to read) and for any other value.
+    bool isList { false };
 };
 
 class QuestionFormat {

@@ -11,27 +11,30 @@ void QuestionStore::seed() const
     m_utility.setup_FILE(kFileName);
 }
 
-std::shared_ptr<const QuestionList> QuestionStore::decode(const std::optional<std::string>& text, std::string* why) const
+std::shared_ptr<const QuestionList> QuestionStore::decode(const std::optional<std::string>& text,
+                                                          CopyProblem* problem) const
 {
     if (!text) {
-        if (why)
-            *why = "cannot be read";
+        if (problem)
+            *problem = { "cannot be read", true };
         return nullptr;
     }
     DecodedList decoded = QuestionFormat::decode(*text, QuestionRules::Quiz, 1);
-    if (!decoded.list && why)
-        *why = decoded.problems.empty() ? "not a question list" : decoded.problems.front().describe();
+    if (!decoded.list && problem) {
+        problem->why = decoded.problems.empty() ? "not a question list" : decoded.problems.front().describe();
+        problem->notAList = !decoded.isList;
+    }
     return std::move(decoded.list);
 }
 
-std::shared_ptr<const QuestionList> QuestionStore::load(std::string* why) const
+std::shared_ptr<const QuestionList> QuestionStore::load(CopyProblem* problem) const
 {
-    return decode(m_utility.jsonFile(kFileName, engine::Directory::Documents, m_maxFileBytes), why);
+    return decode(m_utility.jsonFile(kFileName, engine::Directory::Documents, m_maxFileBytes), problem);
 }
 
-std::shared_ptr<const QuestionList> QuestionStore::loadShipped(std::string* why) const
+std::shared_ptr<const QuestionList> QuestionStore::loadShipped(CopyProblem* problem) const
 {
-    return decode(m_utility.jsonFile(kFileName, engine::Directory::Resource, m_maxFileBytes), why);
+    return decode(m_utility.jsonFile(kFileName, engine::Directory::Resource, m_maxFileBytes), problem);
 }
 
 bool QuestionStore::rewrite(const std::string& text) const

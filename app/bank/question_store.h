@@ -16,6 +16,14 @@ namespace app {
 
 class Utility;
 
+// Why a copy of the question file gave no list.
+struct CopyProblem {
+    // What is wrong with it, for a diagnostic line.
+    std::string why;
+    // Missing, unreadable, not JSON or a JSON value other than a list; false for a list of unusable records.
+    bool notAList { false };
+};
+
 class QuestionStore {
 public:
     static constexpr const char* kFileName = "p1maths.json";
@@ -29,10 +37,10 @@ public:
     // Makes the working copy from the shipped copy, unless there is one already.
     void seed() const;
     // The working copy as a quiz plays it; nothing when it is missing, unreadable or not a usable list,
-    // and then `why`, when given, says what is wrong with it.
-    std::shared_ptr<const QuestionList> load(std::string* why = nullptr) const;
+    // and then `problem`, when given, says what is wrong with it.
+    std::shared_ptr<const QuestionList> load(CopyProblem* problem = nullptr) const;
     // The shipped copy, in the same way.
-    std::shared_ptr<const QuestionList> loadShipped(std::string* why = nullptr) const;
+    std::shared_ptr<const QuestionList> loadShipped(CopyProblem* problem = nullptr) const;
     // Writes the text of an accepted list over the working copy, as it came, so that fields the app does
     // not read are kept with their values; all or nothing, and false leaves the old copy in place.
     bool rewrite(const std::string& text) const;
@@ -41,7 +49,7 @@ public:
     void rewrite(const std::string& text, std::function<void(bool written)> onDone) const;
 
 private:
-    std::shared_ptr<const QuestionList> decode(const std::optional<std::string>& text, std::string* why) const;
+    std::shared_ptr<const QuestionList> decode(const std::optional<std::string>& text, CopyProblem* problem) const;
 
     const Utility& m_utility;
     const engine::Storage& m_storage;

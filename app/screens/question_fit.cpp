@@ -1,6 +1,8 @@
 // Styles of the question's texts and the check of what would need shrinking.
 #include "app/screens/question_fit.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -29,6 +31,17 @@ engine::TextStyle choiceStyle(const std::string& font, double size)
     style.color = engine::Color::rgb(0, 0, 0);
     style.box = kChoiceBox;
     style.minSize = kSmallestTextSize;
+    return style;
+}
+
+engine::TextStyle choicesStyleFor(const engine::TextShaper& shaper, const std::array<std::string, 4>& choices,
+                                  const std::string& font, double size)
+{
+    engine::TextStyle style = choiceStyle(font, size);
+    double common = size;
+    for (const std::string& choice : choices)
+        common = std::min(common, shaper.fit(choice, style).size);
+    style.size = common;
     return style;
 }
 
@@ -74,18 +87,21 @@ std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const Questi
                                   const std::string& font, double choiceSize)
 {
     std::vector<Overflow> found;
-    // `size` is the text's own size, which the style may already be below.
-    auto check = [&](const char* field, const std::string& text, const engine::TextStyle& style, double size) {
-        const engine::FittedLayout fitted = shaper.fit(text, style);
-        if (fitted.size < size || !fitted.fits)
-            found.push_back({ field, text, fitted.size, fitted.fits });
-    };
     // The texts as the quiz shows them.
     const std::string question(record.question());
-    check("question_en", question, questionStyleFor(shaper, question, font), kQuestionTextSize);
+    const engine::FittedLayout asked = shaper.fit(question, questionStyleFor(shaper, question, font));
+    if (asked.size < kQuestionTextSize || !asked.fits)
+        found.push_back({ "question_en", question, asked.size, asked.fits });
+    // A choice too long for its box at its own size is named, at the size all four are drawn at.
+    std::array<std::string, 4> choices;
     for (std::size_t c = 0; c < 4; ++c)
-        check(kChoiceFields[c], kChoiceLetters[c] + std::string(record.choice(c)), choiceStyle(font, choiceSize),
-              choiceSize);
+        choices[c] = kChoiceLetters[c] + std::string(record.choice(c));
+    const engine::TextStyle drawn = choicesStyleFor(shaper, choices, font, choiceSize);
+    for (std::size_t c = 0; c < 4; ++c) {
+        const engine::FittedLayout alone = shaper.fit(choices[c], choiceStyle(font, choiceSize));
+        if (alone.size < choiceSize || !alone.fits)
+            found.push_back({ kChoiceFields[c], choices[c], drawn.size, alone.fits });
+    }
     return found;
 }
 

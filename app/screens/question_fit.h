@@ -5,6 +5,7 @@
 #include "app/bank/question_list.h"
 #include "engine/display/text_layout.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ inline constexpr PlatformFont kPlatformFonts[] = { { "iOS", "HelveticaNeue-Light
 
 engine::TextStyle questionStyle(const std::string& font);
 engine::TextStyle choiceStyle(const std::string& font, double size);
+// The style the four choices of one question are drawn in: choiceStyle at one size for all four, the largest
+// at which the longest fits its box (down to the smallest), so that none is drawn at a size of its own.
+engine::TextStyle choicesStyleFor(const engine::TextShaper& shaper, const std::array<std::string, 4>& choices,
+                                  const std::string& font, double size);
 // The style the question `text` is drawn in: questionStyle, at a size below the one that fits the box when
 // that lets its lines clear the speaker button; when no size down to the smallest clears it, wrapped in a box
 // narrow enough to pass beside the speaker if the question fits there, else the size that fits the box.
@@ -49,7 +54,8 @@ struct Overflow {
     bool fitsAtSmallest;  // False when even the smallest size overflows: the pupil sees it cut.
 };
 
-// The texts of a record that would be drawn smaller than their size, in `font`, with choices at `choiceSize`.
+// The texts of a record too long for their boxes at their own size, in `font`, with choices at `choiceSize`;
+// a choice with the size all four are drawn at.
 std::vector<Overflow> overflowsOf(const engine::TextShaper& shaper, const QuestionRecord& record,
                                   const std::string& font, double choiceSize);
 

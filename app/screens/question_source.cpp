@@ -4,18 +4,19 @@
 #include "app/bank/question_store.h"
 #include "engine/core/console.h"
 
-#include <string>
-
 namespace app {
 
 QuestionSource questionsFromStore(const QuestionStore& store, engine::Console& console)
 {
     return [&store, &console]() -> std::shared_ptr<const QuestionList> {
-        std::string why;
-        std::shared_ptr<const QuestionList> list = store.load(&why);
+        CopyProblem problem;
+        std::shared_ptr<const QuestionList> list = store.load(&problem);
         if (!list) {
             // Seeding normally prevents this; the pupil still gets the questions that came with the app.
-            console.diagnostic("quiz: the working copy " + why);
+            // The shuffle takes only a list, and says so of anything else before the shipped list stands in.
+            if (problem.notAList)
+                console.print("WARNING: shuffleTable() function expects a table");
+            console.diagnostic("quiz: the working copy " + problem.why);
             console.print("question file unusable, using the shipped questions");
             list = store.loadShipped();
         }

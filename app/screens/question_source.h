@@ -18,8 +18,9 @@ class QuestionStore;
 // quiz start. The list is shared, read-only, with whoever else holds it.
 using QuestionSource = std::function<std::shared_ptr<const QuestionList>()>;
 
-// The working copy of the question file; the shipped copy (with a console line) when the working copy is
-// no usable list of records; an empty list when neither is.
+// The working copy of the question file; the shipped copy (with a console line, and the shuffle's warning
+// when the working copy is no list at all) when the working copy is no usable list of records; an empty
+// list when neither is.
 QuestionSource questionsFromStore(const QuestionStore& store, engine::Console& console);
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "engine/core/event_loop.h"
 #include "engine/core/random.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -13,19 +14,7 @@ namespace app {
 
 namespace {
 
-using nlohmann::json;
-
 const char* const kChoiceLetters[4] = { "A:", "B:", "C:", "D:" };
-
-// Fisher–Yates from the end, positions from 1 as the draws are: j is drawn from 1 to i and may equal i.
-template <typename Swap>
-void shuffleCount(engine::Random& random, std::size_t count, Swap swap)
-{
-    for (std::int64_t i = static_cast<std::int64_t>(count); i >= 2; --i) {
-        const std::int64_t j = random.between(1, i);
-        swap(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - 1));
-    }
-}
 
 } // namespace
 
@@ -66,6 +55,10 @@ void Quiz::fn_game()
     m_wrongCount = 0;
     m_queryNo = 0;
     m_ttlCount = 0;
+    m_furthest = 0;
+    m_missed.clear();
+    m_startedEpoch = m_services.loop.clock().epochSeconds();
+    m_startedAt = m_services.loop.clock().now();
     if (m_mode.clock == QuizClock::Countdown) {
         m_timeLeft = m_mode.clockSeconds;
         m_view.setClockLabel(clockText(m_timeLeft));
@@ -90,26 +83,20 @@ void Quiz::fn_game()
         m_clock = m_services.loop.every(kClockPeriod, m_mode.clockSeconds, [this] { onClockTick(); });
 }
 
-bool Quiz::shuffleTable(json& table)
+void Quiz::shuffleTable(std::vector<std::uint32_t>& order)
 {
-    if (!table.is_array()) {
-        m_services.console.print("WARNING: shuffleTable() function expects a table");
-        return false;
+    // Fisher–Yates from the end, positions from 1 as the draws are: j is drawn from 1 to i and may equal i.
+    for (std::int64_t i = static_cast<std::int64_t>(order.size()); i >= 2; --i) {
+        const std::int64_t j = m_services.random.between(1, i);
+        std::swap(order[static_cast<std::size_t>(i - 1)], order[static_cast<std::size_t>(j - 1)]);
     }
-    shuffleCount(m_services.random, table.size(), [&](std::size_t a, std::size_t b) { std::swap(table[a], table[b]); });
-    return true;
-}
-
-bool Quiz::shuffleTable(std::vector<std::uint32_t>& order)
-{
-    shuffleCount(m_services.random, order.size(), [&](std::size_t a, std::size_t b) { std::swap(order[a], order[b]); });
-    return true;
 }
 
 void Quiz::showQuestion(int i)
 {
     if (i < 1 || static_cast<std::size_t>(i) > m_order.size())
         return;
+    m_furthest = std::max(m_furthest, i);
     const QuestionRecord record = question(static_cast<std::size_t>(i - 1));
     QuestionTexts texts;
     texts.question = std::string(record.question());
@@ -176,6 +163,14 @@ void Quiz::onAnswerTap(const std::string& letter)
         ++m_wrongCount;
         m_view.setWrongCounter(std::to_string(m_wrongCount));
         m_view.showCorrectAnswer("Answer：" + std::string(record.answer()));
+        MissedQuestion missed;
+        missed.question = std::string(record.question());
+        missed.answer = std::string(record.answer());
+        for (std::size_t c = 0; c < 4; ++c)
+            if (missed.answer == std::string(1, static_cast<char>('A' + c)))
+                missed.answerText = std::string(record.choice(c));
+        missed.chosen = letter;
+        m_missed.push_back(std::move(missed));
     }
 }
 
@@ -202,8 +197,20 @@ bool Quiz::clockRunning() const
 
 void Quiz::end()
 {
+    const bool first = m_stage != QuizStage::Ended;
     m_stage = QuizStage::Ended;
     stopClock();
+    if (first && !m_order.empty() && m_services.onResult) {
+        QuizResult result;
+        result.mode = m_mode.name;
+        result.started = m_startedEpoch;
+        result.seconds = (m_services.loop.clock().now() - m_startedAt) / 1000;
+        result.right = m_rightCount;
+        result.wrong = m_wrongCount;
+        result.shown = m_furthest;
+        result.missed = m_missed;
+        m_services.onResult(result);
+    }
     if (!m_services.ShowAlert)
         return;
     if (m_order.empty())

@@ -2,13 +2,12 @@
 // and the test's countdown. The screen hands it taps and releases and draws what it asks through QuizView.
 #pragma once
 
+#include "app/results/quiz_result.h"
 #include "app/screens/quiz_mode.h"
 #include "app/screens/quiz_services.h"
 #include "app/screens/quiz_view.h"
 #include "app/bank/question_list.h"
 #include "engine/core/timer_queue.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -35,10 +34,8 @@ public:
     void prepare();
     // Starts a quiz: takes and shuffles the source's list, resets the counts, shows question 1, starts the clock.
     void fn_game();
-    // Shuffles a list in place (Fisher–Yates from the end); anything else is refused with a warning and false.
-    bool shuffleTable(nlohmann::json& table);
-    // The quiz's own order of its list's records, shuffled the same way.
-    bool shuffleTable(std::vector<std::uint32_t>& order);
+    // Shuffles the quiz's own order of its list's records in place (Fisher–Yates from the end).
+    void shuffleTable(std::vector<std::uint32_t>& order);
     // Draws record `i` (from 1) of the quiz's list; nothing for a position without a record.
     void showQuestion(int i);
     // "P" moves back, "N" moves on; the press of "N" that goes past the last question ends the quiz.
@@ -92,6 +89,11 @@ private:
     int m_wrongCount { 0 };
     int m_timeLeft { 0 };
     std::optional<engine::TimerId> m_clock;
+    // What the quiz's result needs: when it started, how far it went and what was missed.
+    std::int64_t m_startedEpoch { 0 };
+    engine::Milliseconds m_startedAt { 0 };
+    int m_furthest { 0 };
+    std::vector<MissedQuestion> m_missed;
 };
 
 } // namespace app

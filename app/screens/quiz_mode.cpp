@@ -8,6 +8,7 @@ namespace {
 QuizMode exercise()
 {
     QuizMode mode;
+    mode.name = "exercise";
     mode.questionCount = 15;
     mode.maxQueryNo = 99;
     mode.clock = QuizClock::None;
@@ -18,6 +19,7 @@ QuizMode exercise()
 QuizMode test()
 {
     QuizMode mode;
+    mode.name = "test";
     mode.questionCount = 14;
     mode.maxQueryNo = 16;
     mode.clock = QuizClock::Countdown;

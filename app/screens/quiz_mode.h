@@ -8,6 +8,8 @@ namespace app {
 enum class QuizClock { None, Countdown };
 
 struct QuizMode {
+    // How results name the mode: "exercise" or "test".
+    std::string name;
     // The quiz ends as soon as the advance count exceeds this.
     int questionCount { 0 };
     // "Next" moves on only while the position is below this.

@@ -3,16 +3,20 @@
 
 #include "app/globals.h"
 #include "app/myapp.h"
+#include "app/results/results_file.h"
 #include "app/screens/question_fit.h"
 // The stopwatch module is loaded with the quiz screens, though the test keeps its own count.
 #include "app/stopwatch.h"
 #include "app/screens/scr_main.h"
 #include "app/utility.h"
+#include "engine/core/event_loop.h"
 #include "engine/core/random.h"
-#include "engine/host/runtime.h"
+#include "engine/display/display.h"
+#include "engine/display/stage.h"
 #include "engine/screens/screen_manager.h"
 #include "engine/widgets/push_button.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace app {
@@ -48,7 +52,7 @@ constexpr double kPanelToBoxes = 10;
 constexpr double kButtonGap = 15;         // Between the buttons of the bottom row.
 constexpr double kAboveBanner = 8;        // From the bottom row to the banner's strip.
 constexpr double kMarkDrop = 70;          // Below the upper row: in the lower row's gap, rows 60 or 80 apart.
-constexpr double kAnswerLineDrop = 16;    // From the lower boxes' bottom edge to the answer line's centre.
+constexpr double kAnswerLineDrop = 16;    // From the lower boxes' bottom edge, or the mark's when lower, to the answer line's centre.
 constexpr double kClockDrop = 2;          // Its larger digits sit a little lower to look level with the counters.
 
 // The places that follow from them.
@@ -103,12 +107,11 @@ engine::ShapeButtonStyle navigationStyle(const std::string& font, const std::str
 
 QuizScreen::QuizScreen(const ScreenContext& context, const QuizMode& mode, const QuizScreenLook& look)
     : m_context(context), m_mode(mode), m_look(look), m_quiz(mode, quizServices(), *this),
-      m_audio(context.runtime.audio())
+      m_audio(context.audio)
 {
-    engine::Runtime& rt = m_context.runtime;
-    m_context.random.seed(static_cast<std::uint64_t>(rt.clock().epochSeconds()));
-    m_questionGroup = rt.display().newGroup();
-    rt.stage().layer(engine::Layer::Overlay).insert(m_questionGroup);
+    m_context.random.seed(static_cast<std::uint64_t>(m_context.loop.clock().epochSeconds()));
+    m_questionGroup = m_context.display.newGroup();
+    m_context.stage.layer(engine::Layer::Overlay).insert(m_questionGroup);
 }
 
 QuizScreen::~QuizScreen()
@@ -119,8 +122,7 @@ QuizScreen::~QuizScreen()
 
 QuizServices QuizScreen::quizServices()
 {
-    engine::Runtime& rt = m_context.runtime;
-    QuizServices services(rt.loop(), m_context.random, rt.console());
+    QuizServices services(m_context.loop, m_context.random, m_context.console);
     services.questions = m_context.questions;
     MyApp& myApp = m_context.myApp;
     services.onStart = [&myApp](const std::shared_ptr<const QuestionList>& list) { myApp.math_query_list = list; };
@@ -129,6 +131,8 @@ QuizServices QuizScreen::quizServices()
         if (myApp.ShowAlert)
             myApp.ShowAlert(message);
     };
+    if (const ResultsFile* results = m_context.results)
+        services.onResult = [results](const QuizResult& result) { results->append(result); };
     return services;
 }
 
@@ -146,7 +150,7 @@ double QuizScreen::lowerRowY() const
 
 void QuizScreen::create(engine::Group& view)
 {
-    m_context.runtime.stage().setBackground(m_look.background);
+    m_context.stage.setBackground(m_look.background);
     m_quiz.prepare();
 
     if (m_mode.clock == QuizClock::Countdown)
@@ -164,7 +168,7 @@ void QuizScreen::create(engine::Group& view)
 
 void QuizScreen::addClockLabel(engine::Group& view)
 {
-    const engine::Display& d = m_context.runtime.display();
+    const engine::Display& d = m_context.display;
     m_clock = d.newText(Quiz::clockText(m_mode.clockSeconds), engine::kSystemFontBold, kClockTextSize, kBlack);
     m_clock->setPosition(m_context.globals.W / 2, kCounterY + kClockDrop);
     m_clock->setId("clock");
@@ -173,7 +177,7 @@ void QuizScreen::addClockLabel(engine::Group& view)
 
 void QuizScreen::addPanelAndBoxes(engine::Group& view)
 {
-    const engine::Display& d = m_context.runtime.display();
+    const engine::Display& d = m_context.display;
     auto panel = d.newImage("images/comments.png", kPanelSize.width, kPanelSize.height);
     panel->setPosition(m_context.globals.W / 2, kPanelY);
     view.insert(panel);
@@ -223,7 +227,7 @@ void QuizScreen::addButtons(engine::Group& view)
 void QuizScreen::addButton(engine::Group& view, const std::string& id, const engine::ShapeButtonStyle& style,
                            double x)
 {
-    auto button = engine::PushButton::create(m_context.runtime.display(), id, style);
+    auto button = engine::PushButton::create(m_context.display, id, style);
     button->setPosition(x, m_context.globals.H - kButtonRowClearance);
     button->setOnRelease([this](engine::PushButton& b) { onRelease(b.id()); });
     // Escape leaves the quiz as "Exit" does.
@@ -234,7 +238,7 @@ void QuizScreen::addButton(engine::Group& view, const std::string& id, const eng
 
 engine::TextPtr QuizScreen::addCounter(engine::Group& view, const char* icon, double iconX, const char* id)
 {
-    const engine::Display& d = m_context.runtime.display();
+    const engine::Display& d = m_context.display;
     auto image = d.newImage(icon, kIconSize, kIconSize);
     image->setPosition(iconX, kCounterY);
     view.insert(image);
@@ -254,7 +258,7 @@ engine::TextPtr QuizScreen::addCounter(engine::Group& view, const char* icon, do
 
 engine::ImagePtr QuizScreen::addMark(engine::Group& view, const char* image, const char* id)
 {
-    auto mark = m_context.runtime.display().newImage(image, kMarkSize, kMarkSize);
+    auto mark = m_context.display.newImage(image, kMarkSize, kMarkSize);
     mark->setPosition(m_context.globals.W / 2, kMarkY);
     mark->setId(id);
     mark->setVisible(false);
@@ -294,22 +298,23 @@ void QuizScreen::onRelease(const std::string& id)
     if (m_context.tryInterstitial)
         m_context.tryInterstitial();
     if (id == "exit")
-        m_context.runtime.screens().gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
+        m_context.screens.gotoScreen(ScrMain::kName, engine::ScreenManager::kDefaultFade);
     else
         m_quiz.onNavigate(id);
 }
 
 void QuizScreen::showQuestion(const QuestionTexts& texts)
 {
-    const engine::Display& d = m_context.runtime.display();
+    const engine::Display& d = m_context.display;
     // Drawn smaller still when that keeps a long question clear of the speaker button.
     auto query = d.newText(texts.question, questionStyleFor(d.shaper(), texts.question, m_context.myApp.font));
     query->setPosition(m_context.globals.W / 2, kPanelY);
     query->setId("query_text");
     m_questionGroup->insert(query);
 
+    // All four at one size, the one the longest fits at.
+    const engine::TextStyle choice = choicesStyleFor(d.shaper(), texts.choices, m_context.myApp.font, m_look.choiceTextSize);
     for (int i = 0; i < 4; ++i) {
-        const engine::TextStyle choice = choiceStyle(m_context.myApp.font, m_look.choiceTextSize);
         auto text = d.newText(texts.choices[static_cast<std::size_t>(i)], choice);
         const engine::Point c = boxCentre(i);
         text->setPosition(c.x, c.y);
@@ -349,8 +354,10 @@ void QuizScreen::setWrongCounter(const std::string& text)
 
 void QuizScreen::showCorrectAnswer(const std::string& line)
 {
-    auto text = m_context.runtime.display().newText(line, m_context.myApp.font, kAnswerLineSize, kRed);
-    text->setPosition(m_context.globals.W / 2, lowerRowY() + kBoxSize.height / 2 + kAnswerLineDrop);
+    auto text = m_context.display.newText(line, m_context.myApp.font, kAnswerLineSize, kRed);
+    // Under the boxes, and in the test, where the rows are closer, under the large cross that reaches below them.
+    const double above = std::max(lowerRowY() + kBoxSize.height / 2, kMarkY + kMarkSize / 2);
+    text->setPosition(m_context.globals.W / 2, above + kAnswerLineDrop);
     text->setId("answer");
     m_questionGroup->insert(text);
 }

@@ -2,6 +2,7 @@
 // a launch.
 #pragma once
 
+#include "app/results/quiz_result.h"
 #include "app/screens/question_source.h"
 
 #include <functional>
@@ -33,6 +34,9 @@ struct QuizServices {
     std::function<void(const std::shared_ptr<const QuestionList>& list)> onStart;
     // Shows the end message in the message dialog; returns at once.
     std::function<void(const std::string& message)> ShowAlert;
+    // Told once when a quiz with questions ends on "Next", before the message shows; a quiz left by "Exit"
+    // is no result.
+    std::function<void(const QuizResult& result)> onResult;
 };
 
 } // namespace app

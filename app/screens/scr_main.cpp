@@ -4,11 +4,15 @@
 #include "app/globals.h"
 #include "app/myapp.h"
 #include "app/screens/scr_exer.h"
+#include "app/screens/scr_progress.h"
 #include "app/screens/scr_test.h"
 #include "app/toggle.h"
+#include "engine/core/event_loop.h"
 #include "engine/core/random.h"
-#include "engine/host/runtime.h"
+#include "engine/display/display.h"
+#include "engine/display/stage.h"
 #include "engine/screens/screen_manager.h"
+#include "engine/widgets/hold_button.h"
 #include "engine/widgets/push_button.h"
 
 namespace app {
@@ -25,6 +29,10 @@ constexpr double kButtonDistance = 70;
 constexpr double kTitleAboveButtons = 80;
 constexpr double kTitleWidth = 300;
 constexpr double kTitleSize = 20;
+// The grown-ups' door in the top right corner: small, and opened only by a hold a child does not make by chance.
+constexpr double kGrownupsSize = 36;
+constexpr double kGrownupsMargin = 8;
+constexpr engine::Milliseconds kGrownupsHold = 2000;
 
 // A picture button: the normal picture, and the one it shows while held.
 engine::ImageButtonStyle pictureStyle(const char* image, const char* pressedImage)
@@ -41,18 +49,16 @@ engine::ImageButtonStyle pictureStyle(const char* image, const char* pressedImag
 
 ScrMain::ScrMain(const ScreenContext& context) : m_context(context)
 {
-    engine::Runtime& rt = m_context.runtime;
-    rt.screens().setLeftViews(engine::LeftViews::Discard);
-    m_context.random.seed(static_cast<std::uint64_t>(rt.clock().epochSeconds()));
+    m_context.screens.setLeftViews(engine::LeftViews::Discard);
+    m_context.random.seed(static_cast<std::uint64_t>(m_context.loop.clock().epochSeconds()));
 }
 
 void ScrMain::create(engine::Group& view)
 {
-    engine::Runtime& rt = m_context.runtime;
-    const engine::Display& d = rt.display();
+    const engine::Display& d = m_context.display;
     const double W = m_context.globals.W;
     const double H = m_context.globals.H;
-    rt.stage().setBackground(engine::Color::rgb(255, 255, 255));
+    m_context.stage.setBackground(engine::Color::rgb(255, 255, 255));
 
     auto background = d.newImage("images/marhs_bg.png", W, H + kBackgroundOverhang);
     background->setPosition(W / 2, H / 2 - kBackgroundRise);
@@ -71,17 +77,31 @@ void ScrMain::create(engine::Group& view)
     auto title = d.newText("Numbrook Practice Questions and Test", titleStyle);
     title->setPosition(W / 2, buttonY - kTitleAboveButtons);
     view.insert(title);
+
+    engine::HoldButtonStyle gate;
+    gate.image = "images/grownups.png";
+    gate.width = kGrownupsSize;
+    gate.height = kGrownupsSize;
+    gate.holdTime = kGrownupsHold;
+    gate.barColor = engine::Color::rgb(76, 82, 151);
+    gate.trackColor = engine::Color::rgb(76, 82, 151, 60);
+    auto grownups = engine::HoldButton::create(d, m_context.loop, "grownups", gate);
+    grownups->setPosition(W - kGrownupsMargin - kGrownupsSize / 2, kGrownupsMargin + kGrownupsSize / 2);
+    grownups->setOnHeld([this](engine::HoldButton&) {
+        m_context.screens.gotoScreen(ScrProgress::kName, engine::ScreenManager::kDefaultFade);
+    });
+    view.insert(grownups);
 }
 
 void ScrMain::addQuizButton(engine::Group& view, const char* id, const engine::ImageButtonStyle& style, double y,
                             const char* screen)
 {
-    auto button = engine::PushButton::create(m_context.runtime.display(), id, style);
+    auto button = engine::PushButton::create(m_context.display, id, style);
     button->setPosition(m_context.globals.W / 2, y);
     button->setOnRelease([this, screen](engine::PushButton&) {
         if (m_context.tryInterstitial)
             m_context.tryInterstitial();
-        m_context.runtime.screens().gotoScreen(screen, engine::ScreenManager::kDefaultFade);
+        m_context.screens.gotoScreen(screen, engine::ScreenManager::kDefaultFade);
     });
     view.insert(button);
 }

@@ -7,23 +7,38 @@
 #include <functional>
 
 namespace engine {
+class Audio;
+class Console;
+class Display;
+class EventLoop;
 class Random;
-class Runtime;
+class ScreenManager;
+class Stage;
 }
 
 namespace app {
 
 struct Globals;
 struct MyApp;
+class ResultsFile;
 class Utility;
 
 struct ScreenContext {
-    ScreenContext(engine::Runtime& runtime, MyApp& myApp, const Globals& globals, const Utility& utility,
-                  engine::Random& random)
-        : runtime(runtime), myApp(myApp), globals(globals), utility(utility), random(random) {}
+    ScreenContext(const engine::Display& display, engine::Stage& stage, engine::ScreenManager& screens,
+                  engine::EventLoop& loop, engine::Console& console, engine::Audio& audio, MyApp& myApp,
+                  const Globals& globals, const Utility& utility, engine::Random& random)
+        : display(display), stage(stage), screens(screens), loop(loop), console(console), audio(audio)
+        , myApp(myApp), globals(globals), utility(utility), random(random) {}
 
-    // Display, stage, screen manager, loop, clock and console.
-    engine::Runtime& runtime;
+    // What the screens draw with and on, and how they go from one to another.
+    const engine::Display& display;
+    engine::Stage& stage;
+    engine::ScreenManager& screens;
+    // The clock that seeds the generator, and the timers of the test's countdown.
+    engine::EventLoop& loop;
+    engine::Console& console;
+    // Answer sounds and reading aloud.
+    engine::Audio& audio;
     // Fonts, ShowAlert, and the shared question list that each quiz start sets.
     MyApp& myApp;
     // The content size.
@@ -36,6 +51,8 @@ struct ScreenContext {
     std::function<void()> tryInterstitial;
     // The list each quiz starts with.
     QuestionSource questions;
+    // Where finished quizzes are kept for the progress screen; none in tests that keep nothing.
+    const ResultsFile* results = nullptr;
 };
 
 } // namespace app

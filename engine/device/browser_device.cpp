@@ -105,8 +105,6 @@ DeviceProfile browserDeviceProfile(const BrowserFacts& facts)
         set(p, InfoItem::PlatformVersion, version);
     set(p, InfoItem::Environment, "browser");
     set(p, InfoItem::Name, p.model);
-    set(p, InfoItem::AppName, "Numbrook");
-    set(p, InfoItem::AppVersionString, "1.0");
 
     // "en-GB": language "en", country "GB".
     const std::string& tag = facts.language;

@@ -1,8 +1,14 @@
 // Theme loading, opening and closing windows, and their modal layer.
 #include "engine/gui/gui_toolkit.h"
 
+#include "engine/core/console.h"
+#include "engine/core/event_loop.h"
+#include "engine/display/content_area.h"
+#include "engine/display/display.h"
+#include "engine/display/image_files.h"
+#include "engine/display/stage.h"
 #include "engine/gui/window_builder.h"
-#include "engine/host/runtime.h"
+#include "engine/storage/storage.h"
 
 #include <cstdlib>
 #include <optional>
@@ -29,7 +35,7 @@ std::optional<double> parseWidth(const std::string& text, double contentWidth)
 
 } // namespace
 
-GuiToolkit::GuiToolkit(Runtime& runtime) : m_runtime(runtime) {}
+GuiToolkit::GuiToolkit(const GuiServices& services) : m_services(services) {}
 
 GuiToolkit::~GuiToolkit()
 {
@@ -40,9 +46,9 @@ GuiToolkit::~GuiToolkit()
 bool GuiToolkit::loadTheme(const std::string& name, const std::string& folder)
 {
     std::string error;
-    auto theme = Theme::load(m_runtime.storage(), m_runtime.images(), folder, error);
+    auto theme = Theme::load(m_services.storage(), m_services.images(), folder, error);
     if (!theme) {
-        m_runtime.console().print("GUI: cannot load the theme " + name + ": " + error);
+        m_services.console().print("GUI: cannot load the theme " + name + ": " + error);
         return false;
     }
     m_themes.insert_or_assign(name, std::move(*theme));
@@ -74,7 +80,7 @@ Rect* GuiToolkit::modalLayer(const std::string& name) const
 
 bool GuiToolkit::showWindow(const WindowSpec& options)
 {
-    Console& console = m_runtime.console();
+    Console& console = m_services.console();
     if (isOpen(options.name)) {
         console.print("GUI: a window named " + options.name + " is already open");
         return false;
@@ -84,23 +90,23 @@ bool GuiToolkit::showWindow(const WindowSpec& options)
         console.print("GUI: no theme named " + options.theme + " is loaded, window " + options.name + " not shown");
         return false;
     }
-    const auto width = parseWidth(options.width, m_runtime.content().width());
+    const auto width = parseWidth(options.width, m_services.content().width());
     if (!width || !(options.scale > 0)) {
         console.print("GUI: window " + options.name + " has an unusable width or scale");
         return false;
     }
 
     OpenWindow open;
-    Group& layer = m_runtime.stage().layer(Layer::Dialog);
+    Group& layer = m_services.stage().layer(Layer::Dialog);
     if (options.modal == Modality::Modal) {
         open.modal = buildModalLayer();
         layer.insert(open.modal);
-        open.fade = m_runtime.tweens().fadeAlpha(open.modal, 0, kModalOpacity, kModalFade);
+        open.fade = m_services.tweens().fadeAlpha(open.modal, 0, kModalOpacity, kModalFade);
     }
-    const WindowBuilder builder(m_runtime.display(), *look, options.scale, *width);
+    const WindowBuilder builder(m_services.display(), *look, options.scale, *width);
     const std::string name = options.name;
     open.window = builder.build(options, [this, name](std::size_t) { closeWindow(name); });
-    const Bounds screen = m_runtime.content().visibleBounds();
+    const Bounds screen = m_services.content().visibleBounds();
     open.window->setPosition(screen.x + screen.width / 2, screen.y + screen.height / 2);
     layer.insert(open.window);
     m_open.emplace(options.name, std::move(open));
@@ -111,8 +117,8 @@ RectPtr GuiToolkit::buildModalLayer()
 {
     // Over the whole device screen, bands included; it takes every touch from its first moment, while it is
     // still fading in.
-    const Bounds screen = m_runtime.content().visibleBounds();
-    RectPtr modal = m_runtime.display().newRect(screen.width, screen.height, Color::rgb(0, 0, 0));
+    const Bounds screen = m_services.content().visibleBounds();
+    RectPtr modal = m_services.display().newRect(screen.width, screen.height, Color::rgb(0, 0, 0));
     modal->setId("modal");
     modal->setAnchor(0, 0);
     modal->setPosition(screen.x, screen.y);
@@ -128,14 +134,14 @@ void GuiToolkit::closeWindow(const std::string& name)
         return;
     OpenWindow open = std::move(it->second);
     m_open.erase(it);
-    m_runtime.tweens().cancel(open.fade);
+    m_services.tweens().cancel(open.fade);
     open.window->removeSelf();
     if (open.modal) {
         // Gone from sight at once; it leaves the stage once the input event that closed the window is
         // handled, so that the tap ending that touch cannot fall through to the screen behind.
         open.modal->setAlpha(0);
         RectPtr modal = open.modal;
-        m_runtime.loop().after(0, [modal] { modal->removeSelf(); });
+        m_services.loop().after(0, [modal] { modal->removeSelf(); });
     }
 }
 

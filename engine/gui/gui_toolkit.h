@@ -15,7 +15,42 @@
 
 namespace engine {
 
-class Runtime;
+class Console;
+class ContentArea;
+class Display;
+class EventLoop;
+class ImageFiles;
+class Stage;
+class Storage;
+
+// What a launch lends its toolkit: themes are read from storage with the launch's pictures, windows are
+// built by the display, placed in the content area on the stage's dialog layer, faded by the tweens, and
+// closed on the loop; refusals go to the console.
+class GuiServices {
+public:
+    GuiServices(EventLoop& loop, Console& console, const Storage& storage, const ImageFiles& images,
+                const ContentArea& content, const Display& display, Stage& stage, Tweens& tweens)
+        : m_loop(loop), m_console(console), m_storage(storage), m_images(images), m_content(content)
+        , m_display(display), m_stage(stage), m_tweens(tweens) {}
+    EventLoop& loop() const { return m_loop; }
+    Console& console() const { return m_console; }
+    const Storage& storage() const { return m_storage; }
+    const ImageFiles& images() const { return m_images; }
+    const ContentArea& content() const { return m_content; }
+    const Display& display() const { return m_display; }
+    Stage& stage() const { return m_stage; }
+    Tweens& tweens() const { return m_tweens; }
+
+private:
+    EventLoop& m_loop;
+    Console& m_console;
+    const Storage& m_storage;
+    const ImageFiles& m_images;
+    const ContentArea& m_content;
+    const Display& m_display;
+    Stage& m_stage;
+    Tweens& m_tweens;
+};
 
 class GuiToolkit {
 public:
@@ -23,7 +58,7 @@ public:
     static constexpr double kModalOpacity = 0.5;
     static constexpr Milliseconds kModalFade = 750;
 
-    explicit GuiToolkit(Runtime& runtime);
+    explicit GuiToolkit(const GuiServices& services);
     ~GuiToolkit();
     GuiToolkit(const GuiToolkit&) = delete;
     GuiToolkit& operator=(const GuiToolkit&) = delete;
@@ -53,7 +88,7 @@ private:
     };
     RectPtr buildModalLayer();
 
-    Runtime& m_runtime;
+    GuiServices m_services;
     std::map<std::string, Theme> m_themes;
     std::map<std::string, OpenWindow> m_open;
 };

@@ -52,7 +52,8 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     buildStatusBar();
     m_audio = setup.audio(clock, console);
     m_screens = std::make_unique<ScreenManager>(m_stage, m_tweens, m_console);
-    m_gui = std::make_unique<GuiToolkit>(*this);
+    m_gui = std::make_unique<GuiToolkit>(
+        GuiServices(m_loop, m_console, m_storage, m_images, m_content, *m_display, m_stage, m_tweens));
     m_ads = setup.ads(AdServices(m_loop, m_console, m_content, *m_display, m_stage));
     // A full-screen ad covers whatever a finger holds, so the press must not land once the ad is gone.
     m_ads->setOnFullScreenOpen([this] { m_input.cancelAll(); });

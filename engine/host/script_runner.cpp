@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <istream>
-#include <map>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace engine {
 
@@ -253,33 +253,47 @@ std::string sayId(bool shown, const std::string& id)
     return (shown ? "an object shows with the id " : "nothing shows with the id ") + id;
 }
 
-// Every command of the language, by the word that starts its line.
-const std::map<std::string, Command>& commands()
+struct ScriptCommand {
+    const char* name;       // The word that starts its line.
+    const char* arguments;  // What follows it, as the help names it.
+    Command run;
+};
+
+// Every command of the language, in the order the help lists them.
+const std::vector<ScriptCommand>& commands()
 {
-    static const std::map<std::string, Command> table = {
-        { "wait", wait },
-        { "tap", [](Line& l) { return pointer(l, &Harness::tap); } },
-        { "down", [](Line& l) { return pointer(l, &Harness::down); } },
-        { "move", [](Line& l) { return pointer(l, &Harness::move); } },
-        { "up", [](Line& l) { return pointer(l, &Harness::up); } },
-        { "key", key },
-        { "tap-text", tapText },
-        { "tap-image", tapImage },
-        { "shot", shot },
-        { "dump", dump },
-        { "settle", settle },
-        { "quit", quit },
-        { "expect-text", expectation<std::string>(true, readQuoted, textShows, sayText) },
-        { "expect-no-text", expectation<std::string>(false, readQuoted, textShows, sayText) },
-        { "expect-image", expectation<std::string>(true, readImage, imageShows, sayImage) },
-        { "expect-no-image", expectation<std::string>(false, readImage, imageShows, sayImage) },
-        { "expect-id", expectation<std::string>(true, readId, idShows, sayId) },
-        { "expect-no-id", expectation<std::string>(false, readId, idShows, sayId) },
-        { "expect-console-count", expectConsoleCount },
-        { "expect-console", expectConsole },
-        { "expect-speech", expectSpeech },
+    static const std::vector<ScriptCommand> table = {
+        { "wait", "MS", wait },
+        { "tap", "X Y", [](Line& l) { return pointer(l, &Harness::tap); } },
+        { "down", "X Y", [](Line& l) { return pointer(l, &Harness::down); } },
+        { "move", "X Y", [](Line& l) { return pointer(l, &Harness::move); } },
+        { "up", "X Y", [](Line& l) { return pointer(l, &Harness::up); } },
+        { "key", "NAME", key },
+        { "tap-text", "\"TEXT\"", tapText },
+        { "tap-image", "PATH", tapImage },
+        { "shot", "FILE.png", shot },
+        { "dump", "", dump },
+        { "settle", "", settle },
+        { "quit", "", quit },
+        { "expect-text", "\"TEXT\"", expectation<std::string>(true, readQuoted, textShows, sayText) },
+        { "expect-no-text", "\"TEXT\"", expectation<std::string>(false, readQuoted, textShows, sayText) },
+        { "expect-image", "PATH", expectation<std::string>(true, readImage, imageShows, sayImage) },
+        { "expect-no-image", "PATH", expectation<std::string>(false, readImage, imageShows, sayImage) },
+        { "expect-id", "ID", expectation<std::string>(true, readId, idShows, sayId) },
+        { "expect-no-id", "ID", expectation<std::string>(false, readId, idShows, sayId) },
+        { "expect-console", "\"LINE\"", expectConsole },
+        { "expect-console-count", "N \"LINE\"", expectConsoleCount },
+        { "expect-speech", "\"TEXT\"", expectSpeech },
     };
     return table;
+}
+
+const ScriptCommand* findCommand(const std::string& name)
+{
+    for (const ScriptCommand& command : commands())
+        if (name == command.name)
+            return &command;
+    return nullptr;
 }
 
 } // namespace
@@ -296,10 +310,10 @@ int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostrea
             continue;
         Line line(harness, words, out, err, options, lineNumber);
         try {
-            const auto found = commands().find(command);
-            if (found == commands().end())
+            const ScriptCommand* found = findCommand(command);
+            if (!found)
                 throw BadLine { "unknown command '" + command + "'" };
-            if (found->second(line) == After::Quit)
+            if (found->run(line) == After::Quit)
                 return 0;
         } catch (const Unmet& unmet) {
             err << "line " << lineNumber << ": " << unmet.what << "\n";
@@ -313,6 +327,14 @@ int runScript(Harness& harness, std::istream& in, std::ostream& out, std::ostrea
         }
     }
     return 0;
+}
+
+std::vector<std::string> scriptCommandForms()
+{
+    std::vector<std::string> forms;
+    for (const ScriptCommand& command : commands())
+        forms.push_back(*command.arguments ? command.name + std::string(" ") + command.arguments : command.name);
+    return forms;
 }
 
 } // namespace engine

@@ -97,8 +97,13 @@ std::vector<DisplayPtr> KeyFocus::candidates(Scope scope) const
 
 void KeyFocus::handle(const KeyEvent& event)
 {
-    if (event.phase != KeyPhase::Pressed)
+    if (event.phase == KeyPhase::Released) {
+        // Return and Space hold their press until the key comes up, as a finger would: a button that
+        // wants holding sees the whole hold.
+        if (m_held && (event.key == Key::Return || event.key == Key::Space) && event.key == *m_held)
+            endHold(TouchPhase::Ended);
         return;
+    }
     refresh();
     const Scope where = scope();
     if (where == Scope::None)
@@ -126,8 +131,13 @@ void KeyFocus::handle(const KeyEvent& event)
         return;
     case Key::Return:
     case Key::Space:
-        if (auto target = m_focused.lock())
-            press(*target);
+        if (m_held)
+            return;
+        if (auto target = m_focused.lock()) {
+            m_held = event.key;
+            m_heldAt = target->contentBounds().centre();
+            m_input.handle({ TouchPhase::Began, kKeyTouchId, m_heldAt });
+        }
         return;
     case Key::Escape: {
         const auto all = candidates(Scope::Screen);
@@ -192,6 +202,12 @@ void KeyFocus::press(DisplayObject& object)
     m_input.handle({ TouchPhase::Ended, kKeyTouchId, c });
 }
 
+void KeyFocus::endHold(TouchPhase phase)
+{
+    m_held.reset();
+    m_input.handle({ phase, kKeyTouchId, m_heldAt });
+}
+
 void KeyFocus::focus(const DisplayPtr& object)
 {
     m_focused = object;
@@ -214,11 +230,16 @@ void KeyFocus::refresh()
 {
     const auto target = m_focused.lock();
     if (!target) {
+        if (m_held)
+            endHold(TouchPhase::Cancelled);
         if (m_ring->parent())
             clear();
         return;
     }
     if (!target->isShown() || !target->acceptsInput() || scope() == Scope::None) {
+        // A key held on what has gone lets go the way a finger is cancelled.
+        if (m_held)
+            endHold(TouchPhase::Cancelled);
         clear();
         return;
     }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "engine/display/rect.h"
+#include "engine/display/touch_event.h"
 #include "engine/input/key_event.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -44,12 +46,16 @@ private:
     std::vector<std::shared_ptr<DisplayObject>> candidates(Scope scope) const;
     void moveBy(Key key, bool back);
     void press(DisplayObject& object);
+    void endHold(TouchPhase phase);
     void focus(const std::shared_ptr<DisplayObject>& object);
     void clear();
 
     Stage& m_stage;
     InputRouter& m_input;
     std::weak_ptr<DisplayObject> m_focused;
+    // Return or Space while it is down, and where its press came down.
+    std::optional<Key> m_held;
+    Point m_heldAt;
     RectPtr m_ring;
 };
 

@@ -1,8 +1,12 @@
 // The numbrook program's options: the four modes of the desktop ad network (live when not given), the
-// question server's address, and what each refuses.
+// question server's address, and what each refuses; the help's list of script commands.
 #include "app/command_line.h"
+#include "engine/host/script_runner.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -37,7 +41,7 @@ TEST(CommandLine, TheAdsOptionChoosesTheNetworksModeAndRefusesOthers)
         else
             EXPECT_NE(error.find("--ads"), std::string::npos);
     }
-    EXPECT_NE(app::helpText().find("--ads MODE"), std::string::npos);
+    EXPECT_NE(app::helpText(engine::scriptCommandForms()).find("--ads MODE"), std::string::npos);
 }
 
 TEST(CommandLine, TheServerOptionTakesOnlyWebAddresses)
@@ -63,7 +67,22 @@ TEST(CommandLine, TheServerOptionTakesOnlyWebAddresses)
             EXPECT_EQ(cl.settings.serverUrl, c.serverUrl);
         }
     }
-    EXPECT_NE(app::helpText().find("--server URL"), std::string::npos);
+    EXPECT_NE(app::helpText(engine::scriptCommandForms()).find("--server URL"), std::string::npos);
+}
+
+TEST(CommandLine, TheHelpListsEveryScriptCommandTheRunnerPlays)
+{
+    const std::vector<std::string> forms = engine::scriptCommandForms();
+    ASSERT_GE(forms.size(), 20u);
+    EXPECT_NE(std::find(forms.begin(), forms.end(), "key NAME"), forms.end());
+    const std::string help = app::helpText(forms);
+    for (const std::string& form : forms)
+        EXPECT_NE(help.find(form), std::string::npos) << form;
+    // Wrapped for a terminal.
+    ASSERT_NE(help.find("Script lines: "), std::string::npos);
+    std::istringstream lines(help.substr(help.find("Script lines: ")));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 100u) << line;
 }
 
 } // namespace

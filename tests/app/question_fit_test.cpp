@@ -80,9 +80,12 @@ TEST(QuestionFit, ALongQuestionAndALongChoiceAreDrawnSmallerUntilTheyFitOnEveryD
         ASSERT_TRUE(longChoice);
         EXPECT_LT((*longChoice)["size"].get<double>(), c.choiceSize);
         EXPECT_LE((*longChoice)["inkWidth"].get<double>(), kChoiceBox.width);
-        const auto shortChoice = dumped(*t, "A:8");
-        ASSERT_TRUE(shortChoice);
-        EXPECT_DOUBLE_EQ((*shortChoice)["size"].get<double>(), c.choiceSize) << "a text that fits keeps its size";
+        // The four choices are drawn at one size, the one the longest fits at.
+        for (const char* choice : { "A:8", "B:9", "C:10" }) {
+            const auto shortChoice = dumped(*t, choice);
+            ASSERT_TRUE(shortChoice) << choice;
+            EXPECT_DOUBLE_EQ((*shortChoice)["size"].get<double>(), (*longChoice)["size"].get<double>()) << choice;
+        }
 
         // What the checker measures is what the pupil sees.
         const std::string font = t->main().myApp().font;

@@ -49,14 +49,16 @@ TEST(QuestionSource, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuesti
     struct Case {
         const char* name;
         std::optional<std::string> text;  // Nothing: no working copy at all.
+        bool notAList;                    // The shuffle's warning is written.
     };
     const std::string valid = R"([{"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4}])";
     const std::vector<Case> cases = {
-        { "missing", std::nullopt }, { "not JSON", "[{\"question_en\":" }, { "an object", "{\"question_en\":\"Q1\"}" },
-        { "empty list", "[]" }, { "list of numbers", "[1, 2, 3]" }, { "text", "\"p1maths\"" },
-        { "nested 100,000 levels deep", "[{\"question_en\": " + std::string(100000, '[') + std::string(100000, ']') + "}]" },
-        { "a question of a megabyte", "[{\"question_en\": \"" + std::string(1000000, 'q') + "\"}]" },
-        { "a list and garbage after a NUL byte", valid + std::string("\0garbage", 8) },
+        { "missing", std::nullopt, true }, { "not JSON", "[{\"question_en\":", true },
+        { "an object", "{\"question_en\":\"Q1\"}", true }, { "text", "\"p1maths\"", true },
+        { "nested 100,000 levels deep", "[{\"question_en\": " + std::string(100000, '[') + std::string(100000, ']') + "}]", true },
+        { "a list and garbage after a NUL byte", valid + std::string("\0garbage", 8), true },
+        { "empty list", "[]", false }, { "list of numbers", "[1, 2, 3]", false },
+        { "a question of a megabyte", "[{\"question_en\": \"" + std::string(1000000, 'q') + "\"}]", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +88,7 @@ TEST(QuestionSource, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuesti
         EXPECT_TRUE(t.showsText(std::string(quiz.question(0).question())));
         EXPECT_EQ(t.main().myApp().math_query_list, quiz.list());
         EXPECT_EQ(t.harness().console().count("question file unusable, using the shipped questions"), 1);
+        EXPECT_EQ(t.harness().console().count("WARNING: shuffleTable() function expects a table"), c.notAList ? 1 : 0);
     }
 }
 
@@ -115,6 +118,7 @@ TEST(QuestionSource, AUsableWorkingCopyIsReadAfreshAtEveryQuizStart)
         t.advance(500ms);
     }
     EXPECT_EQ(t.harness().console().count("question file unusable, using the shipped questions"), 0);
+    EXPECT_EQ(t.harness().console().count("WARNING: shuffleTable() function expects a table"), 0);
 }
 
 } // namespace

@@ -73,14 +73,14 @@ TEST(QuestionStore, LoadKeepsTheShownTextsOfEveryRecordAndRefusesWhatNoPupilCoul
         SCOPED_TRACE(c.name);
         TestApp t;
         std::ofstream(t.documentsDir() + "/p1maths.json", std::ios::binary | std::ios::trunc) << c.file;
-        std::string why;
-        const auto list = t.main().store().load(&why);
+        CopyProblem problem;
+        const auto list = t.main().store().load(&problem);
         if (c.texts.empty()) {
             EXPECT_EQ(list, nullptr);
-            EXPECT_FALSE(why.empty());
+            EXPECT_FALSE(problem.why.empty());
             continue;
         }
-        ASSERT_NE(list, nullptr) << why;
+        ASSERT_NE(list, nullptr) << problem.why;
         ASSERT_EQ(list->size(), 1u);
         const QuestionRecord r = (*list)[0];
         EXPECT_EQ((std::vector<std::string> { std::string(r.question()), std::string(r.answer()), std::string(r.choice(0)),

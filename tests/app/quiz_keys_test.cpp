@@ -67,7 +67,7 @@ TEST(QuizKeys, AKeyPressPlaysTheAppExactlyAsAFingerDoes)
     auto wait = [](testing_support::TestApp& t) { t.advance(500ms); };
 
     std::vector<Step> steps = {
-        { "the exercise button", then(tapImage("button/btn_exec.png"), wait), then(then(tab(1), key(Key::Return)), wait) },
+        { "the exercise button", then(tapImage("button/btn_exec.png"), wait), then(then(tab(2), key(Key::Return)), wait) },
         // Tab goes from the speaker to box A, B, C, D, Exit, Previous, Next and round again.
         { "answer box A", tapImage("images/box_a.png"), then(tab(2), key(Key::Return)) },
         { "Next", tapText("Next"), then(tab(6), key(Key::Return)) },
@@ -82,7 +82,7 @@ TEST(QuizKeys, AKeyPressPlaysTheAppExactlyAsAFingerDoes)
     steps.push_back({ "Okay, by Escape", tapText("Okay"), key(Key::Escape) });
     steps.push_back({ "Exit, by Escape", then(tapText("Exit"), wait), then(key(Key::Escape), wait) });
     steps.push_back({ "the test button", then(tapImage("button/btn_test.png"), wait),
-                      then(then(key(Key::Tab), then(key(Key::Down), key(Key::Return))), wait) });
+                      then(then(key(Key::Tab), then(key(Key::Down), then(key(Key::Down), key(Key::Return)))), wait) });
 
     Played finger = launch();
     Played keys = launch();
@@ -106,6 +106,8 @@ TEST(QuizKeys, TheRingShowsOnceAKeyIsUsedAndGoesWithTheScreenOrATouch)
     Played p = launch();
     testing_support::TestApp& t = *p.app;
     EXPECT_FALSE(t.harness().findId("focus-ring"));
+    t.harness().key(Key::Tab);
+    EXPECT_EQ(focusedId(t), "grownups") << "the grown-ups' corner comes first, in reading order";
     t.harness().key(Key::Tab);
     EXPECT_EQ(focusedId(t), "exercise");
     const auto ring = t.harness().findId("focus-ring");

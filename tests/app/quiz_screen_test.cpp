@@ -1,13 +1,9 @@
 // The quiz screens as a pupil meets them: when the question appears and goes, what its texts look like,
 // where taps land, and that every navigation release takes the interstitial chance first.
 #include "app/bank/question_store.h"
-#include "app/screens/quiz_screen.h"
 #include "engine/host/runtime.h"
-#include "engine/display/text.h"
 #include "engine/gui/gui_toolkit.h"
-#include "engine/screens/screen_manager.h"
-#include "tests/support/recording_ad_sdk.h"
-#include "tests/support/test_app.h"
+#include "tests/support/quiz_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +15,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class QuizScreenTest : public ::testing::Test {
-protected:
-    testing_support::RecordingAdSdk* ads = nullptr;
-    std::unique_ptr<testing_support::TestApp> t;
+using testing_support::kExercise;
 
-    // Nothing here looks at pixels; the arrangement, which measures the real fonts' texts, asks for them.
-    void launch(const std::string& device = "iphone-640x1136", engine::Surface surface = engine::Surface::Null)
-    {
-        testing_support::TestAppOptions options(device);
-        options.surface = surface;
-        options.ads = testing_support::recordingAds(ads);
-        t = std::make_unique<testing_support::TestApp>(options);
-        t->advance(500ms);
-    }
-    const engine::Text* text(const std::string& s)
-    {
-        const engine::Text* found = nullptr;
-        t->runtime().stage().forEachShown([&](const engine::DisplayObject& o, engine::Layer, double) {
-            if (o.kind() == engine::Kind::Text && static_cast<const engine::Text&>(o).text() == s)
-                found = static_cast<const engine::Text*>(&o);
-        });
-        return found;
-    }
+class QuizScreenTest : public testing_support::QuizScreenFixture {
+protected:
     std::string firstChoice()
     {
         for (const auto& j : t->harness().dump())
@@ -65,25 +42,23 @@ TEST_F(QuizScreenTest, TheFirstQuestionComesWhenTheFadeInHasFinished)
 TEST_F(QuizScreenTest, AScreenBuiltAgainHasNoQuizRunningUntilItHasAppeared)
 {
     launch();
-    t->tapImage("button/btn_exec.png");
-    t->advance(500ms);
-    auto* screen = dynamic_cast<QuizScreen*>(t->runtime().screens().find("scr_exer"));
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->quiz().stage(), QuizStage::Running);
+    enter(kExercise);
+    auto* exercise = screen(kExercise);
+    ASSERT_NE(exercise, nullptr);
+    EXPECT_EQ(exercise->quiz().stage(), QuizStage::Running);
     t->tapText("Exit");
     t->advance(500ms);
     t->tapImage("button/btn_exec.png");
     t->advance(200ms);
-    EXPECT_EQ(screen->quiz().stage(), QuizStage::NotStarted);
+    EXPECT_EQ(exercise->quiz().stage(), QuizStage::NotStarted);
     t->advance(200ms);
-    EXPECT_EQ(screen->quiz().stage(), QuizStage::Running);
+    EXPECT_EQ(exercise->quiz().stage(), QuizStage::Running);
 }
 
 TEST_F(QuizScreenTest, OnExitTheQuestionVanishesAtOnceWhileTheScreenFadesOut)
 {
     launch();
-    t->tapImage("button/btn_exec.png");
-    t->advance(500ms);
+    enter(kExercise);
     ASSERT_TRUE(t->tapText("Exit"));
     EXPECT_EQ(firstChoice(), "");
     t->advance(200ms);
@@ -97,8 +72,7 @@ TEST_F(QuizScreenTest, OnExitTheQuestionVanishesAtOnceWhileTheScreenFadesOut)
 TEST_F(QuizScreenTest, ATapOnAChoicesTextCountsForItsBox)
 {
     launch();
-    t->tapImage("button/btn_exec.png");
-    t->advance(500ms);
+    enter(kExercise);
     ASSERT_TRUE(t->tapText(firstChoice()));
     EXPECT_EQ(t->harness().console().count("Object tapped: A"), 1);
 }
@@ -107,11 +81,10 @@ TEST_F(QuizScreenTest, TheAnswerLineIsRedAndTheButtonLabelsUseThePlatformsBoldFo
 {
     for (const char* device : { "iphone-640x960", "android-800x1280" }) {
         launch(device);
-        t->tapImage("button/btn_exec.png");
-        t->advance(500ms);
-        auto* screen = dynamic_cast<QuizScreen*>(t->runtime().screens().find("scr_exer"));
-        ASSERT_NE(screen, nullptr);
-        const std::string answer(screen->quiz().question(0).answer());
+        enter(kExercise);
+        auto* exercise = screen(kExercise);
+        ASSERT_NE(exercise, nullptr);
+        const std::string answer(exercise->quiz().question(0).answer());
         const std::string wrong = answer == "D" ? "images/box_a.png" : "images/box_d.png";
         t->tapImage(wrong);
         const engine::Text* line = text("Answer：" + answer);
@@ -130,14 +103,13 @@ TEST_F(QuizScreenTest, NothingOfAQuizIsWrittenBackToTheWorkingCopy)
     launch();
     const std::string path = t->documentsDir() + "/p1maths.json";
     const std::string seeded = testing_support::readWhole(path);
-    t->tapImage("button/btn_exec.png");
-    t->advance(500ms);
-    auto* screen = dynamic_cast<QuizScreen*>(t->runtime().screens().find("scr_exer"));
-    ASSERT_NE(screen, nullptr);
+    enter(kExercise);
+    auto* exercise = screen(kExercise);
+    ASSERT_NE(exercise, nullptr);
     t->tapImage("images/box_a.png");
     t->tapText("Next");
     t->tapImage("images/box_b.png");
-    ASSERT_EQ(screen->quiz().rightCount() + screen->quiz().wrongCount(), 2);
+    ASSERT_EQ(exercise->quiz().rightCount() + exercise->quiz().wrongCount(), 2);
     EXPECT_EQ(testing_support::readWhole(path), seeded);
 
     // A download rewrites the working copy during the quiz; the answers still stay in memory only.
@@ -153,12 +125,11 @@ TEST_F(QuizScreenTest, NothingOfAQuizIsWrittenBackToTheWorkingCopy)
     EXPECT_EQ(testing_support::readWhole(path).find("answered"), std::string::npos);
 
     // The next quiz reads the new file, with nothing answered.
-    t->tapImage("button/btn_exec.png");
-    t->advance(500ms);
-    EXPECT_EQ(screen->quiz().questionCount(), 30u);
-    EXPECT_EQ(screen->quiz().rightCount(), 0);
+    enter(kExercise);
+    EXPECT_EQ(exercise->quiz().questionCount(), 30u);
+    EXPECT_EQ(exercise->quiz().rightCount(), 0);
     t->tapImage("images/box_c.png");
-    EXPECT_EQ(screen->quiz().rightCount(), 1);
+    EXPECT_EQ(exercise->quiz().rightCount(), 1);
 }
 
 // The arrangement the screens rely on, on every device: a 2 x 2 grid of boxes under the centred panel, the large
@@ -167,10 +138,10 @@ TEST_F(QuizScreenTest, NothingOfAQuizIsWrittenBackToTheWorkingCopy)
 TEST_F(QuizScreenTest, TheElementsKeepTheirArrangementOnEveryDevice)
 {
     struct Screen {
-        const char* button;
+        testing_support::QuizEntry quiz;
         double rowDistance;
     };
-    const Screen screens[] = { { "button/btn_exec.png", 80 }, { "button/btn_test.png", 60 } };
+    const Screen screens[] = { { kExercise, 80 }, { testing_support::kTest, 60 } };
     const double kBannerHeight = 50;
     for (const char* device : { "iphone-640x960", "iphone-640x1136", "ipad-768x1024", "android-800x1280",
                                 "android-1080x1920" }) {
@@ -179,11 +150,9 @@ TEST_F(QuizScreenTest, TheElementsKeepTheirArrangementOnEveryDevice)
         const double H = t->main().globals().H;
         std::optional<double> markY;
         for (const Screen& s : screens) {
-            SCOPED_TRACE(std::string(device) + " " + s.button);
-            ASSERT_TRUE(t->tapImage(s.button));
-            t->advance(500ms);
-            const auto* quizScreen = dynamic_cast<const QuizScreen*>(
-                t->runtime().screens().find(std::string(s.button) == "button/btn_exec.png" ? "scr_exer" : "scr_test"));
+            SCOPED_TRACE(std::string(device) + " " + s.quiz.screen);
+            enter(s.quiz);
+            const auto* quizScreen = screen(s.quiz);
             ASSERT_NE(quizScreen, nullptr);
             const std::string answer(quizScreen->quiz().question(0).answer());
             ASSERT_TRUE(t->tapImage(answer == "D" ? "images/box_a.png" : "images/box_d.png"));
@@ -221,6 +190,7 @@ TEST_F(QuizScreenTest, TheElementsKeepTheirArrangementOnEveryDevice)
 
             EXPECT_DOUBLE_EQ(line.centre().x, W / 2);
             EXPECT_GE(line.y, c.y + c.height);
+            EXPECT_GE(line.y, mark.y + mark.height) << "the answer line is clear of the large mark";
             EXPECT_LE(line.y + line.height, exit.y);
 
             EXPECT_DOUBLE_EQ(exit.y, previous.y);

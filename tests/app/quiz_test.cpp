@@ -533,38 +533,29 @@ TEST(Quiz, TheSameSeedGivesTheSameOrderOfTheWholeList)
     EXPECT_FALSE(std::equal(first.begin() + 15, first.end(), records.begin() + 15));
 }
 
-TEST(Quiz, ShuffleTableRefusesAnythingButAListAndLeavesTinyListsAsTheyAre)
+TEST(Quiz, ShuffleTableLeavesTinyOrdersAsTheyAre)
 {
     QuizRig rig(app::exerciseMode());
-    const json refused[] = { json::object({ { "a", 1 } }), json(3), json("list"), json(nullptr) };
-    for (const json& value : refused) {
-        json copy = value;
-        EXPECT_FALSE(rig.quiz->shuffleTable(copy)) << value.dump();
-        EXPECT_EQ(copy, value);
-    }
-    EXPECT_EQ(rig.consoleCount("WARNING: shuffleTable() function expects a table"), 4);
-
-    for (const json& tiny : { json::array(), json::array({ 7 }) }) {
-        json copy = tiny;
-        EXPECT_TRUE(rig.quiz->shuffleTable(copy));
+    for (const std::vector<std::uint32_t>& tiny : { std::vector<std::uint32_t> {}, std::vector<std::uint32_t> { 7 } }) {
+        std::vector<std::uint32_t> copy = tiny;
+        rig.quiz->shuffleTable(copy);
         EXPECT_EQ(copy, tiny);
     }
-    EXPECT_EQ(rig.consoleCount("WARNING: shuffleTable() function expects a table"), 4);
 }
 
 TEST(Quiz, ShuffleTableReachesEveryOrderAboutEquallyOften)
 {
     QuizRig rig(app::exerciseMode());
     rig.random.seed(12345);
-    std::map<json, int> orders;
+    std::map<std::vector<std::uint32_t>, int> orders;
     for (int i = 0; i < 600; ++i) {
-        json list = json::array({ 1, 2, 3 });
-        ASSERT_TRUE(rig.quiz->shuffleTable(list));
-        ++orders[list];
+        std::vector<std::uint32_t> order { 1, 2, 3 };
+        rig.quiz->shuffleTable(order);
+        ++orders[order];
     }
     ASSERT_EQ(orders.size(), 6u);
     for (const auto& [order, times] : orders)
-        EXPECT_GT(times, 60) << order.dump();
+        EXPECT_GT(times, 60) << order[0] << order[1] << order[2];
 }
 
 TEST(Quiz, ClockTextPadsMinutesAndSeconds)

@@ -6,13 +6,8 @@
 #include "app/audio/speech_form.h"
 #include "app/bank/question_format.h"
 #include "app/screens/question_fit.h"
-#include "app/screens/quiz_screen.h"
 #include "engine/device/device_profile.h"
-#include "engine/display/text.h"
-#include "engine/host/runtime.h"
-#include "engine/screens/screen_manager.h"
-#include "tests/support/recording_ad_sdk.h"
-#include "tests/support/test_app.h"
+#include "tests/support/quiz_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,46 +20,22 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-struct Mode {
-    const char* button;
-    const char* screen;
-    int questions;
-};
-const Mode kModes[] = { { "button/btn_exec.png", "scr_exer", 15 }, { "button/btn_test.png", "scr_test", 14 } };
+using testing_support::kExercise;
+using testing_support::kQuizzes;
+using testing_support::QuizEntry;
 
 bool overlaps(const engine::Bounds& a, const engine::Bounds& b)
 {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-class ReadAloudTest : public ::testing::Test {
+class ReadAloudTest : public testing_support::QuizScreenFixture {
 public:
-    testing_support::RecordingAdSdk* ads = nullptr;
-    std::unique_ptr<testing_support::TestApp> t;
-
-    // Nothing here looks at pixels; only the speaker's place needs the real fonts' line widths.
-    void launch(const std::string& device = "iphone-640x1136", engine::Surface surface = engine::Surface::Null)
-    {
-        testing_support::TestAppOptions options(device);
-        options.surface = surface;
-        options.ads = testing_support::recordingAds(ads);
-        t = std::make_unique<testing_support::TestApp>(options);
-        t->advance(500ms);
-    }
-    void enter(const Mode& mode)
-    {
-        ASSERT_TRUE(t->tapImage(mode.button));
-        t->advance(500ms);
-    }
     engine::RecordingAudio& audio() { return t->harness().audio(); }
-    QuizScreen& screen(const Mode& mode)
-    {
-        return *dynamic_cast<QuizScreen*>(t->runtime().screens().find(mode.screen));
-    }
     // The question on screen.
-    QuestionRecord current(const Mode& mode)
+    QuestionRecord current(const QuizEntry& mode)
     {
-        const Quiz& quiz = screen(mode).quiz();
+        const Quiz& quiz = screen(mode)->quiz();
         return quiz.question(static_cast<std::size_t>(quiz.queryNo() - 1));
     }
     bool pressSpeaker() { return t->tapImage(QuizAudio::kSpeakerImage); }
@@ -90,7 +61,7 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
     }
     for (const engine::DeviceProfile& device : engine::deviceProfiles()) {
         launch(device.name, engine::Surface::Offscreen);
-        for (const Mode& mode : kModes) {
+        for (const QuizEntry& mode : kQuizzes) {
             SCOPED_TRACE(device.name + " " + mode.screen);
             enter(mode);
             const auto speaker = t->harness().findId("speaker");
@@ -115,7 +86,7 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
                 EXPECT_FALSE(overlaps(*speaker, b)) << o.dump();
             }
             // Every question, drawn by the screen itself: no line of it reaches the speaker, unless no size would help.
-            QuizScreen& s = screen(mode);
+            QuizScreen& s = *screen(mode);
             for (const json& record : bank) {
                 s.cleanQuestionGroup();
                 QuestionTexts texts;
@@ -170,7 +141,7 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
 TEST_F(ReadAloudTest, APressReadsTheQuestionThenItsFourChoicesInTheExerciseAndTheTest)
 {
     launch();
-    for (const Mode& mode : kModes) {
+    for (const QuizEntry& mode : kQuizzes) {
         SCOPED_TRACE(mode.screen);
         enter(mode);
         const std::size_t before = audio().spoken().size();
@@ -197,9 +168,9 @@ TEST_F(ReadAloudTest, APressReadsTheQuestionThenItsFourChoicesInTheExerciseAndTh
 TEST_F(ReadAloudTest, ARecordsOwnSpeechFormIsWhatThePressReads)
 {
     launch();
-    const Mode& mode = kModes[0];
+    const QuizEntry& mode = kExercise;
     enter(mode);
-    QuizScreen& s = screen(mode);
+    QuizScreen& s = *screen(mode);
     s.cleanQuestionGroup();
     QuestionTexts texts;
     texts.question = "7 + ? = 10";
@@ -227,10 +198,10 @@ TEST_F(ReadAloudTest, AQuestionSayFieldInTheWorkingCopyIsReadInPlaceOfTheQuestio
     options.ads = testing_support::recordingAds(ads);
     t = std::make_unique<testing_support::TestApp>(options);
     t->advance(500ms);
-    enter(kModes[0]);
+    enter(kExercise);
     for (int i = 0; i < 15; ++i) {
         pressSpeaker();
-        const QuestionRecord record = current(kModes[0]);
+        const QuestionRecord record = current(kExercise);
         const std::string said = audio().spoken().back();
         SCOPED_TRACE(std::string(record.question()));
         if (record.say()) {
@@ -245,7 +216,7 @@ TEST_F(ReadAloudTest, AQuestionSayFieldInTheWorkingCopyIsReadInPlaceOfTheQuestio
 TEST_F(ReadAloudTest, ASecondPressWhileSpeakingStartsAgainFromTheBeginning)
 {
     launch();
-    enter(kModes[0]);
+    enter(kExercise);
     pressSpeaker();
     const std::string first = audio().spoken().back();
     const auto length = static_cast<engine::Milliseconds>(first.size()) * engine::RecordingAudio::kMsPerCharacter;
@@ -269,7 +240,7 @@ TEST_F(ReadAloudTest, ANewQuestionExitAndTheEndOfTheQuizStopTheSpeech)
         const char* release;
         QuizStage after;
     };
-    for (const Mode& mode : kModes) {
+    for (const QuizEntry& mode : kQuizzes) {
         const Case cases[] = {
             { "Next", 0, "Next", QuizStage::Running },
             { "Previous", 2, "Previous", QuizStage::Running },
@@ -287,7 +258,7 @@ TEST_F(ReadAloudTest, ANewQuestionExitAndTheEndOfTheQuizStopTheSpeech)
             ASSERT_TRUE(t->tapText(c.release));
             EXPECT_FALSE(audio().isSpeaking());
             EXPECT_EQ(audio().stops(), 1);
-            EXPECT_EQ(screen(mode).quiz().stage(), c.after);
+            EXPECT_EQ(screen(mode)->quiz().stage(), c.after);
         }
     }
 }
@@ -313,7 +284,7 @@ TEST_F(ReadAloudTest, EachAnswerPlaysItsSoundOnceAndUnderSpeechItIsDuckedNotStop
 {
     const AnswerSounds sounds;
     launch();
-    const Mode& mode = kModes[0];
+    const QuizEntry& mode = kExercise;
     enter(mode);
     const std::string answer(current(mode).answer());
     const std::string wrongBox = answer == "A" ? box("B") : box("A");

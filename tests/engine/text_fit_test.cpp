@@ -108,28 +108,36 @@ TEST_F(TextFitTest, ATextReportsTheSizeItIsDrawnAtAndItsInkBesideItsBox)
     EXPECT_GT(t->inkSize().width, t->size().width) << "what overflows shows as ink wider than the box";
 }
 
+const Color kWhite = Color::rgb(255, 255, 255);
+
+// Black `text` in a box of `box` content units with its top left at (60, 200), on white at two pixels a unit,
+// saved as `name`: the path of the picture.
+std::string shotOfText(const std::string& text, Size box, double size, double minSize, const std::string& name)
+{
+    auto h = testing_support::bareHarness("iphone-640x1136", { 320, 568 });
+    Runtime& rt = h->runtime();
+    rt.stage().setBackground(kWhite);
+    rt.setStatusBar(StatusBar::Hidden);
+    TextStyle s;
+    s.font = "HelveticaNeue-Light";
+    s.size = size;
+    s.box = box;
+    s.minSize = minSize;
+    auto t = rt.display().newText(text, s);
+    t->setAnchor(0, 0);
+    t->setPosition(60, 200);
+    rt.stage().layer(Layer::Screens).insert(t);
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / name).string();
+    EXPECT_TRUE(h->shot(path));
+    return path;
+}
+
 TEST(TextFitRender, AFittedTextThatStillOverflowsIsCutAtItsBox)
 {
-    // Black text on white; the box is 200 × 40 content units at (60, 200), two pixels a unit.
     const std::string text = "word word word word word word word word word word word word word word word word word "
                              "word word word word word word word word word word word word word word word word word";
-    const Color white = Color::rgb(255, 255, 255);
     auto inkOutside = [&](double minSize) {
-        auto h = testing_support::bareHarness("iphone-640x1136", { 320, 568 });
-        Runtime& rt = h->runtime();
-        rt.stage().setBackground(white);
-        rt.setStatusBar(StatusBar::Hidden);
-        TextStyle s;
-        s.font = "HelveticaNeue-Light";
-        s.size = 18;
-        s.box = Size { 200, 40 };
-        s.minSize = minSize;
-        auto t = rt.display().newText(text, s);
-        t->setAnchor(0, 0);
-        t->setPosition(60, 200);
-        rt.stage().layer(Layer::Screens).insert(t);
-        const std::string path = (std::filesystem::path(::testing::TempDir()) / "fit-cut.png").string();
-        EXPECT_TRUE(h->shot(path));
+        const std::string path = shotOfText(text, { 200, 40 }, 18, minSize, "fit-cut.png");
         // Rows of points just above and just below the box, across its width.
         std::vector<std::pair<int, int>> points;
         for (int x = 122; x < 520; x += 3)
@@ -137,12 +145,43 @@ TEST(TextFitRender, AFittedTextThatStillOverflowsIsCutAtItsBox)
                 points.emplace_back(x, y);
         int inked = 0;
         for (const Color& c : testing_support::pngPixels(path, points))
-            inked += !(c == white);
+            inked += !(c == kWhite);
         return inked;
     };
     EXPECT_GT(inkOutside(0), 0) << "the points would catch a text spilling over";
     EXPECT_EQ(inkOutside(12), 0);
 }
 
+TEST(TextFitRender, AFittedTextThatStillOverflowsKeepsItsFirstLines)
+{
+    // The same text at the smallest size, once fitted to a 200 × 40 box it overflows and once in a box that
+    // grows with its lines: inside the box they must be one picture, the cut text shown from its first line down.
+    const std::string text = "first line, then word word word word word word word word word word word word word word "
+                             "word word word word word word word word word word word word word word word word";
+    const std::string cut = shotOfText(text, { 200, 40 }, 12, 12, "fit-first-cut.png");
+    const std::string whole = shotOfText(text, { 200, 0 }, 12, 0, "fit-first-whole.png");
+    std::vector<std::pair<int, int>> points;
+    for (int x = 120; x < 520; x += 2)
+        for (int y = 400; y < 480; y += 2)
+            points.emplace_back(x, y);
+    const std::vector<Color> shown = testing_support::pngPixels(cut, points);
+    const std::vector<Color> expected = testing_support::pngPixels(whole, points);
+    ASSERT_EQ(shown.size(), expected.size());
+    int inked = 0, differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        inked += !(expected[i] == kWhite);
+        differing += !(shown[i] == expected[i]);
+    }
+    EXPECT_GT(inked, 100) << "the points cover the text's first lines";
+    EXPECT_EQ(differing, 0);
+    std::vector<std::pair<int, int>> below;
+    for (int x = 120; x < 520; x += 2)
+        for (int y = 484; y < 520; y += 2)
+            below.emplace_back(x, y);
+    int overflowing = 0;
+    for (const Color& c : testing_support::pngPixels(whole, below))
+        overflowing += !(c == kWhite);
+    EXPECT_GT(overflowing, 0) << "the text is longer than its box";
+}
 } // namespace
 } // namespace engine

@@ -1,5 +1,5 @@
 // The page address's query, as the web host reads its options from it.
-#include "engine/host/url_query.h"
+#include "engine/net/url_query.h"
 
 #include <gtest/gtest.h>
 

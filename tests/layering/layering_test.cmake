@@ -1,32 +1,76 @@
-# Checks who includes what: the app's engine stays portable and its core stays at the bottom.
-#   engine/ includes nothing of app/, tests/ or tools/;
-#   engine/core/ includes nothing of the engine outside core/;
-#   only engine/backends/sdl/ includes SDL, only engine/net/curl_http_client.cpp includes curl,
-#   only engine/backends/web/ and the web host include Emscripten,
-#   only engine/backends/espeak/espeak_synth.cpp includes espeak-ng.
+# Checks who includes what, so that the engine's layers hold: each engine folder includes only the folders
+# below it, as the table says; engine/ includes nothing of app/, tests/ or tools/; SDL stays in the backends,
+# curl in net/, Emscripten in the web backend and the host, espeak-ng in its backend; the app includes no
+# backend and no platform library.
 set(faults)
 
-file(GLOB_RECURSE engine_files RELATIVE ${SOURCE} ${SOURCE}/engine/*.h ${SOURCE}/engine/*.cpp)
+# The layers, from the bottom: core; device, storage, net, audio; display; input, widgets, screens, ads,
+# access; gui; backends; host. A folder includes itself and the layers below its own, never one beside it.
+set(layer_base core)
+set(layer_display ${layer_base} device storage net audio)
+set(layer_parts ${layer_display} display)
+set(layer_gui ${layer_parts} input widgets screens ads access)
+set(layer_backends ${layer_gui} gui)
+
+# The table: for every engine folder, the engine folders it may include. A folder that is not here fails,
+# so that a new one takes its place in the layers before it holds code.
+set(may_include_core            core)
+set(may_include_device          ${layer_base} device)
+set(may_include_storage         ${layer_base} storage)
+set(may_include_net             ${layer_base} net)
+set(may_include_audio           ${layer_base} audio)
+set(may_include_display         ${layer_display} display)
+set(may_include_input           ${layer_parts} input)
+set(may_include_widgets         ${layer_parts} widgets)
+set(may_include_screens         ${layer_parts} screens)
+set(may_include_ads             ${layer_parts} ads)
+set(may_include_access          ${layer_parts} access)
+set(may_include_gui             ${layer_gui} gui)
+# The backend contract and the factory that picks a backend; each backend builds on the contract, and the
+# web one on SDL's.
+set(may_include_backends        ${layer_backends} backends backends/sdl backends/null backends/espeak)
+set(may_include_backends/sdl    ${layer_backends} backends backends/sdl)
+set(may_include_backends/null   ${layer_backends} backends backends/null)
+set(may_include_backends/espeak ${layer_backends} backends backends/espeak)
+set(may_include_backends/web    ${layer_backends} backends backends/sdl backends/web)
+set(may_include_host            ${layer_backends} backends backends/sdl backends/null backends/espeak backends/web host)
+
+file(GLOB_RECURSE engine_files RELATIVE ${SOURCE}/engine ${SOURCE}/engine/*.h ${SOURCE}/engine/*.cpp)
 foreach(file IN LISTS engine_files)
-    file(STRINGS ${SOURCE}/${file} includes REGEX "^[ \t]*#[ \t]*include")
+    get_filename_component(folder ${file} DIRECTORY)
+    set(path engine/${file})
+    if(NOT DEFINED may_include_${folder})
+        list(APPEND faults "${path}: engine/${folder}/ has no row in the layering table")
+        continue()
+    endif()
+    file(STRINGS ${SOURCE}/${path} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
-        if(line MATCHES "\"(app|tests|tools)/")
-            list(APPEND faults "${file}: ${line}")
+        if(line MATCHES "\"([^\"]*)\"")
+            set(named ${CMAKE_MATCH_1})
+            if(named MATCHES "^engine/(.+)/[^/]+$")
+                list(FIND may_include_${folder} ${CMAKE_MATCH_1} allowed)
+                if(allowed EQUAL -1)
+                    list(JOIN may_include_${folder} ", " table_row)
+                    list(APPEND faults "${path}: ${line} (engine/${folder}/ may include only: ${table_row})")
+                endif()
+            elseif(named MATCHES "^(app|tests|tools)/")
+                list(APPEND faults "${path}: ${line} (engine/ never includes ${CMAKE_MATCH_1}/)")
+            else()
+                # Through the include root only, so that no relative path can step past the table.
+                list(APPEND faults "${path}: ${line} (not under engine/)")
+            endif()
         endif()
-        if(file MATCHES "^engine/core/" AND line MATCHES "\"engine/" AND NOT line MATCHES "\"engine/core/")
-            list(APPEND faults "${file}: ${line}")
+        if(NOT path MATCHES "^engine/backends/" AND line MATCHES "<SDL")
+            list(APPEND faults "${path}: ${line} (SDL only in engine/backends/)")
         endif()
-        if(NOT file MATCHES "^engine/backends/sdl/" AND line MATCHES "<SDL")
-            list(APPEND faults "${file}: ${line}")
+        if(NOT path MATCHES "^engine/net/" AND line MATCHES "<curl/")
+            list(APPEND faults "${path}: ${line} (curl only in engine/net/)")
         endif()
-        if(NOT file STREQUAL "engine/net/curl_http_client.cpp" AND line MATCHES "<curl/")
-            list(APPEND faults "${file}: ${line}")
+        if(NOT path MATCHES "^engine/(backends/web|host)/" AND line MATCHES "<emscripten")
+            list(APPEND faults "${path}: ${line} (Emscripten only in engine/backends/web/ and engine/host/)")
         endif()
-        if(NOT file MATCHES "^engine/(backends/web/|host/web_host)" AND line MATCHES "<emscripten")
-            list(APPEND faults "${file}: ${line}")
-        endif()
-        if(NOT file STREQUAL "engine/backends/espeak/espeak_synth.cpp" AND line MATCHES "<espeak")
-            list(APPEND faults "${file}: ${line}")
+        if(NOT path MATCHES "^engine/backends/espeak/" AND line MATCHES "<espeak")
+            list(APPEND faults "${path}: ${line} (espeak-ng only in engine/backends/espeak/)")
         endif()
     endforeach()
 endforeach()

@@ -8,11 +8,14 @@
 
 #include "app/screens/scr_exer.h"
 #include "engine/ads/house_ads.h"
+#include "engine/device/device_profile.h"
+#include "engine/display/text.h"
 #include "engine/host/runtime.h"
 #include "engine/screens/screen_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -167,4 +170,46 @@ TEST(RenderCheck, ToleratesAntialiasingButCatchesAShiftOrAPatch)
     EXPECT_FALSE(testing_support::withinTolerance(testing_support::compareImages(smaller, *shot, 16), pixels));
 }
 
+// The menu's title is set on plain sky on every device: none of the background picture's numbers and shapes
+// (pink, orange, yellow: warm colours the sky, the title and their edges never have) lies under its lines.
+TEST(MenuRender, TheTitleLiesOnPlainSkyOnEveryDevice)
+{
+    const std::string title = "Numbrook Practice Questions and Test";
+    for (const engine::DeviceProfile& device : engine::deviceProfiles()) {
+        SCOPED_TRACE(device.name);
+        testing_support::TestAppOptions options(device.name);
+        options.ads = engine::houseAds(engine::HouseAdsMode::Fail);
+        options.settings.serverUrl = "";
+        TestApp app(options);
+        app.advance(500ms);
+        const engine::Text* text = nullptr;
+        app.runtime().stage().forEachShown([&](const engine::DisplayObject& o, engine::Layer, double) {
+            if (o.kind() == engine::Kind::Text && static_cast<const engine::Text&>(o).text() == title)
+                text = static_cast<const engine::Text*>(&o);
+        });
+        const auto box = app.harness().findText(title);
+        ASSERT_TRUE(text && box);
+        const testing_support::TempDir dir;
+        ASSERT_TRUE(app.harness().shot(dir.path() + "/menu.png"));
+        const auto shot = testing_support::readPng(dir.path() + "/menu.png");
+        ASSERT_TRUE(shot);
+        // Each line, centred in the title's box, as high as the line skip.
+        const engine::PixelRect area = app.runtime().content().toPixels(*box);
+        const engine::TextLayout& layout = text->layout();
+        int warm = 0;
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+            const double width = layout.lines[i].width;
+            const int left = std::max(0, static_cast<int>(area.x + (area.width - width) / 2));
+            const int right = std::min(shot->width, static_cast<int>(area.x + (area.width + width) / 2));
+            const int top = std::max(0, static_cast<int>(area.y) + static_cast<int>(i) * layout.lineSkip);
+            const int bottom = std::min(shot->height, top + layout.lineSkip);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) {
+                    const engine::Color c = shot->at(x, y);
+                    warm += c.r > c.g + 40 && c.r > c.b + 40;
+                }
+        }
+        EXPECT_EQ(warm, 0);
+    }
+}
 } // namespace

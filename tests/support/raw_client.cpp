@@ -1,8 +1,6 @@
 // Plain sockets for the server tests.
 #include "tests/support/raw_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,24 +10,6 @@
 #include <vector>
 
 namespace testing_support {
-
-int connectFrom(int port, const std::string& source)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from {};
-    from.sin_family = AF_INET;
-    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0
-        || connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 std::string readUntilClosed(int fd, std::chrono::milliseconds limit)
 {
@@ -50,7 +30,7 @@ std::string readUntilClosed(int fd, std::chrono::milliseconds limit)
 
 std::string rawExchange(int port, const std::string& request, const std::string& source, std::chrono::milliseconds limit)
 {
-    const int fd = connectFrom(port, source);
+    const int fd = connectFrom(source, port);
     if (fd < 0)
         return "";
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);

@@ -1,14 +1,13 @@
 // Raw HTTP/1.1 exchanges for the server tests: bytes as they are, from a chosen loopback source address.
 #pragma once
 
+#include "tests/support/loopback_connect.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
 
 namespace testing_support {
-
-// A connection to 127.0.0.1:`port` from `source` (any 127.x.y.z), or -1.
-int connectFrom(int port, const std::string& source = "127.0.0.1");
 
 // Sends `request` whole and gives back everything that comes until the server closes or `limit` passes.
 std::string rawExchange(int port, const std::string& request, const std::string& source = "127.0.0.1",

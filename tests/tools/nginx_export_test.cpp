@@ -37,7 +37,7 @@ public:
           }())
     {
         m_ready = waitUntil([&] {
-            const int fd = connectFrom(m_port);
+            const int fd = connectFrom("127.0.0.1", m_port);
             if (fd >= 0)
                 close(fd);
             return fd >= 0;

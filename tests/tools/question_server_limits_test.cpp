@@ -127,14 +127,14 @@ TEST(QuestionServerLimits, HoldsConnectionsWithinItsLimitsInAllAndPerAddress)
     ServerProcess server(kBankDir, { "--max-connections", "3", "--max-per-address", "2" });
     const int port = server.port();
     // Two idle connections from one address fill its share.
-    const int first = connectFrom(port, "127.0.0.1");
-    const int second = connectFrom(port, "127.0.0.1");
+    const int first = connectFrom("127.0.0.1", port);
+    const int second = connectFrom("127.0.0.1", port);
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
     ASSERT_TRUE(waitUntil([&] { return rawExchange(port, kGood, "127.0.0.1").rfind("HTTP/1.1 503 ", 0) == 0; },
                           std::chrono::seconds(10)));
     // Another address still gets through, and with it the whole server is full.
-    const int third = connectFrom(port, "127.0.0.2");
+    const int third = connectFrom("127.0.0.2", port);
     ASSERT_GE(third, 0);
     send(third, kGood.data(), kGood.size(), MSG_NOSIGNAL);
     EXPECT_EQ(statusLine(readUntilClosed(third, std::chrono::seconds(10))), "HTTP/1.1 200 OK");
@@ -142,7 +142,7 @@ TEST(QuestionServerLimits, HoldsConnectionsWithinItsLimitsInAllAndPerAddress)
     // This one stays, and shows by its answer that it was taken in.
     int holding = -1;
     ASSERT_TRUE(waitUntil([&] {
-        holding = connectFrom(port, "127.0.0.2");
+        holding = connectFrom("127.0.0.2", port);
         const std::string keepAlive = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n\r\n";
         send(holding, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL);
         if (statusLine(readUntilClosed(holding, std::chrono::milliseconds(500))) == "HTTP/1.1 200 OK")
@@ -178,7 +178,7 @@ TEST(QuestionServerLimits, EndsARequestThatOutlivesItsDeadline)
     std::size_t expectedLines = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int fd = connectFrom(server.port());
+        const int fd = connectFrom("127.0.0.1", server.port());
         ASSERT_GE(fd, 0);
         send(fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
         // Keeps dribbling: every byte comes well within any idle time-out, yet the request never ends.

@@ -2,6 +2,7 @@
 // points, and what the app shows read back through window.numbrook.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
+import { until } from './waiting.mjs';
 
 export const kDevices = {
   iPhone: {
@@ -79,16 +80,9 @@ export class Phone {
     return this.logs.filter((l) => l === line).length;
   }
 
-  async waitForLog(match, timeout = 15000) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-      const found = this.logs.find((l) => (typeof match === 'string' ? l === match : match.test(l)));
-      if (found !== undefined)
-        return found;
-      if (Date.now() > deadline)
-        throw new Error(`no console line ${match} in ${timeout} ms; lines: ${JSON.stringify(this.logs)}`);
-      await this.page.waitForTimeout(50);
-    }
+  waitForLog(match, timeout = 15000) {
+    return until(() => this.logs.find((l) => (typeof match === 'string' ? l === match : match.test(l))),
+      () => `no console line ${match} in ${timeout} ms; lines: ${JSON.stringify(this.logs)}`, timeout);
   }
 
   dump() {
@@ -100,25 +94,12 @@ export class Phone {
   }
 
   // Waits until a shown object matches; returns it.
-  async waitFor(match, what, timeout = 10000) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-      const found = await this.find(match);
-      if (found)
-        return found;
-      if (Date.now() > deadline)
-        throw new Error(`${what} is not shown after ${timeout} ms`);
-      await this.page.waitForTimeout(50);
-    }
+  waitFor(match, what, timeout = 10000) {
+    return until(() => this.find(match), () => `${what} is not shown after ${timeout} ms`, timeout);
   }
 
   async waitForNo(match, what, timeout = 10000) {
-    const deadline = Date.now() + timeout;
-    while (await this.find(match)) {
-      if (Date.now() > deadline)
-        throw new Error(`${what} is still shown after ${timeout} ms`);
-      await this.page.waitForTimeout(50);
-    }
+    await until(async () => !(await this.find(match)), () => `${what} is still shown after ${timeout} ms`, timeout);
   }
 
   // A finger on the centre of a shown object.

@@ -36,12 +36,14 @@ export async function startQuestionServer({ binary, siteDir, bankDir }) {
   return {
     url,
     close: () => new Promise((resolve) => {
-      if (child.exitCode !== null)
+      if (child.exitCode !== null || child.signalCode !== null)
         return resolve();
       child.removeAllListeners('exit');
       child.on('exit', resolve);
       child.kill('SIGTERM');
       setTimeout(() => child.kill('SIGKILL'), 5000).unref();
     }),
+    // At once, for a run that ends before it could close the server.
+    kill: () => child.kill('SIGKILL'),
   };
 }

@@ -18,25 +18,24 @@
 
 namespace {
 
-
 // Something for every command to find: a text, a box with an id that writes to the console when
 // tapped, and a timer that fires once.
 class SmallApp final : public engine::AppInstance {
 public:
-    explicit SmallApp(engine::Runtime& rt)
+    SmallApp(const engine::Display& display, engine::Stage& stage, engine::EventLoop& loop, engine::Console& console)
     {
-        auto box = rt.display().newRect(100, 40, engine::Color::rgb(0, 0, 0));
+        auto box = display.newRect(100, 40, engine::Color::rgb(0, 0, 0));
         box->setPosition(160, 200);
         box->setId("box");
-        box->addTapListener([&rt](const engine::TapEvent&) {
-            rt.console().print("tapped");
+        box->addTapListener([&console](const engine::TapEvent&) {
+            console.print("tapped");
             return true;
         });
-        rt.stage().layer(engine::Layer::Screens).insert(box);
-        auto text = rt.display().newText("Go", engine::kSystemFont, 16);
+        stage.layer(engine::Layer::Screens).insert(box);
+        auto text = display.newText("Go", engine::kSystemFont, 16);
         text->setPosition(160, 200);
-        rt.stage().layer(engine::Layer::Screens).insert(text);
-        rt.loop().after(500, [&rt] { rt.console().print("later"); });
+        stage.layer(engine::Layer::Screens).insert(text);
+        loop.after(500, [&console] { console.print("later"); });
     }
 };
 
@@ -46,7 +45,7 @@ engine::AppDefinition smallApp()
     app.title = "script fuzzer";
     app.configure = [](const engine::Device&) { return engine::Size { 320, 480 }; };
     app.launch = [](engine::Runtime& rt) -> std::unique_ptr<engine::AppInstance> {
-        return std::make_unique<SmallApp>(rt);
+        return std::make_unique<SmallApp>(rt.display(), rt.stage(), rt.loop(), rt.console());
     };
     return app;
 }

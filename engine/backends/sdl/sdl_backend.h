@@ -1,7 +1,8 @@
 // The SDL platform: a desktop window scaled to fit, or an offscreen software surface for headless play.
 // Supports: mouse as one finger, multi-touch, the keys that move and press the focus, a window that can be
-// resized and maximised (the picture refits and letterboxes), PNG screenshots, waking from other threads.
-// Lacks: a real status bar, sound, text input.
+// resized and maximised (the picture refits and letterboxes), PNG screenshots, waking from other threads;
+// sounds and speech through one SDL audio device (sdl_audio.h).
+// Lacks: a real status bar, text input.
 #pragma once
 
 #include "engine/backends/sdl/sdl_fonts.h"

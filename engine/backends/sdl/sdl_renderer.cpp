@@ -311,12 +311,20 @@ void SdlRenderer::drawText(const Text& text, const PixelRect& box, double alpha)
         return;
     SDL_SetTextureAlphaMod(cached->texture, static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0) *
                                                                            text.style().color.a / 255.0)));
-    const double factor = text.style().align == TextAlign::Left ? 0 : text.style().align == TextAlign::Center ? 0.5 : 1;
-    SDL_FRect dst { static_cast<float>(box.x + (box.width - cached->width) * factor),
-                    static_cast<float>(box.y + (box.height - cached->height) / 2),
-                    static_cast<float>(cached->width), static_cast<float>(cached->height) };
     const TextStyle& style = text.style();
-    if (style.minSize > 0 && style.box && style.box->height > 0) {
+    const bool fitted = style.minSize > 0 && style.box && style.box->height > 0;
+    double xFactor = style.align == TextAlign::Left ? 0 : style.align == TextAlign::Center ? 0.5 : 1;
+    double yFactor = 0.5;
+    // A fitted text that overflows its box even at its smallest size is cut at its end, never at its start:
+    // its first line, a choice's letter, stays in sight.
+    if (fitted && cached->width > box.width)
+        xFactor = 0;
+    if (fitted && cached->height > box.height)
+        yFactor = 0;
+    SDL_FRect dst { static_cast<float>(box.x + (box.width - cached->width) * xFactor),
+                    static_cast<float>(box.y + (box.height - cached->height) * yFactor),
+                    static_cast<float>(cached->width), static_cast<float>(cached->height) };
+    if (fitted) {
         // A text fitted to its box never draws outside it, even where its smallest size still overflows.
         const SDL_FRect clip { static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
                                static_cast<float>(box.height) };

@@ -4,7 +4,7 @@
 
 #include "engine/device/browser_device.h"
 #include "engine/display/geometry.h"
-#include "engine/host/url_query.h"
+#include "engine/net/url_query.h"
 
 #include <functional>
 #include <string>

@@ -2,9 +2,9 @@
 // touch and mouse into fingers; this adds what a page needs beyond it.
 // Supports: touch, mouse and pen as the finger (a pen arrives as a mouse), keys, a loop that sleeps
 // when idle, a count of frames presented, SVG pictures drawn by the browser at the size shown, font
-// files fetched when a text first needs them.
-// Lacks: blocking waits (the page never blocks), screenshots of the canvas, sound (the speech of a
-// later build belongs here, on the browser's speech synthesis), a status bar.
+// files fetched when a text first needs them; sounds through SDL's Web Audio output and speech by the
+// browser's synthesis (page_audio.h).
+// Lacks: blocking waits (the page never blocks), screenshots of the canvas, a status bar.
 #pragma once
 
 #include "engine/backends/backend.h"

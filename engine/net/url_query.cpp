@@ -1,5 +1,5 @@
 // Query-string decoding as browsers encode forms and addresses (percent escapes, "+" for a space).
-#include "engine/host/url_query.h"
+#include "engine/net/url_query.h"
 
 namespace engine {
 
