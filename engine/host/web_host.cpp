@@ -15,7 +15,9 @@
 #include "engine/backends/web/page_pictures.h"
 #include "engine/backends/web/web_backend.h"
 #include "engine/core/console.h"
+#include "engine/display/font_library.h"
 #include "engine/display/text.h"
+#include "engine/gui/gui_toolkit.h"
 #include "engine/host/runtime.h"
 #include "engine/host/shown_objects.h"
 
@@ -100,6 +102,7 @@ public:
         if (!m_shownFirstFrame && m_backend.framesPresented() > 0) {
             m_shownFirstFrame = true;
             page::mark("numbrook-first-frame");
+            prefetchFonts();
         }
         const Color band = m_runtime->stage().background();
         if (!(band == m_band)) {
@@ -130,6 +133,19 @@ public:
     long frames() const { return m_backend.framesPresented(); }
 
 private:
+    // After the first frame, the platform's own text fonts and those of the dialogs' themes come in the
+    // background: what is laid out around a text when it is made (a button's icon beside its label) is
+    // measured then, so its font should be there before a screen or dialog needs it. The fallback font
+    // still comes only for a glyph the others lack.
+    void prefetchFonts()
+    {
+        std::vector<std::string> names = m_runtime->gui().fontNames();
+        names.push_back(kSystemFont);
+        names.push_back(kSystemFontBold);
+        for (const std::string& name : names)
+            m_backend.prefetchFont(m_runtime->storage().resourceDir() + "/" + m_runtime->fonts().filesFor(name).front());
+    }
+
     void start()
     {
         m_started = true;

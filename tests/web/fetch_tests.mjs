@@ -83,9 +83,13 @@ export function addFetchTests(test, context) {
   test('a phone fetches no PNG and only its platform\'s fonts; a glyph they lack brings the fallback', async () => {
     const { site, browser } = context();
     const cases = [
-      // The menu's title, in the platform's light or regular face.
-      { device: 'iPhone', menu: ['/fonts/Roboto-Light.ttf'], family: '/fonts/Roboto-' },
-      { device: 'Android', menu: ['/fonts/OpenSans-Regular.ttf'], family: '/fonts/OpenSans-' },
+      // Before the first frame the menu's title font, in the platform's light or regular face; then the
+      // platform's text fonts and the dialogs' theme (Roboto) in the background; never the other
+      // platform's, nor the fallback.
+      { device: 'iPhone', first: ['/fonts/Roboto-Light.ttf'],
+        all: ['/fonts/Roboto-Bold.ttf', '/fonts/Roboto-Light.ttf', '/fonts/Roboto-Regular.ttf'] },
+      { device: 'Android', first: ['/fonts/OpenSans-Regular.ttf'],
+        all: ['/fonts/OpenSans-Bold.ttf', '/fonts/OpenSans-Regular.ttf', '/fonts/Roboto-Bold.ttf', '/fonts/Roboto-Regular.ttf'] },
     ];
     for (const c of cases) {
       const phone = await Phone.open(browser, kDevices[c.device]);
@@ -95,13 +99,21 @@ export function addFetchTests(test, context) {
         await phone.waitFor((o) => image('button/btn_exec.png')(o) && o.alpha === 1, `${c.device}: the menu`);
         await phone.page.waitForTimeout(500);
         check(!paths.some((p) => p.endsWith('.png')), `${c.device}: the page fetched ${paths.filter((p) => p.endsWith('.png'))}`);
-        check(JSON.stringify(fonts(paths)) === JSON.stringify(c.menu), `${c.device}: the menu fetched the fonts ${fonts(paths)}`);
+        // The fonts asked for before the first frame, by the page's own timeline.
+        const first = await phone.page.evaluate(() => {
+          const frame = performance.getEntriesByName('numbrook-first-frame')[0].startTime;
+          return performance.getEntriesByType('resource').filter((r) => r.startTime < frame)
+            .map((r) => new URL(r.name).pathname).filter((p) => p.startsWith('/fonts/')).sort();
+        });
+        check(JSON.stringify(first) === JSON.stringify(c.first), `${c.device}: by the first frame the fonts ${first}`);
+        await phone.page.waitForTimeout(1000);
+        check(JSON.stringify(fonts(paths)) === JSON.stringify(c.all), `${c.device}: the menu fetched the fonts ${fonts(paths)}`);
 
         // A wrong answer shows "Answer：X", whose full-width colon only the fallback font has.
         await phone.touchWhenShown(image('button/btn_exec.png'), 'the Exercise button');
         await phone.waitFor(id('query_text'), 'the question');
         await phone.page.waitForTimeout(300);
-        check(fonts(paths).every((p) => p.startsWith(c.family)), `${c.device}: the question brought the fonts ${fonts(paths)}`);
+        check(JSON.stringify(fonts(paths)) === JSON.stringify(c.all), `${c.device}: the question brought the fonts ${fonts(paths)}`);
         // Box A on each question until one is wrong; the end dialog ("Exercise Complete！") needs it too.
         for (let i = 0; i < 15; ++i) {
           await phone.touchWhenShown(image('images/box_a.png'), 'box A');

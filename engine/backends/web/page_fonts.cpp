@@ -29,14 +29,18 @@ std::string PageFonts::siteAddress(const std::string& resourceDir, const std::st
 
 FaceId PageFonts::face(const std::string& path, int pixelSize)
 {
-    if (m_settled.count(path))
-        return m_fonts.face(path, pixelSize);
-    if (m_fetching.count(path))
-        return kNoFace;
+    prefetch(path);
+    return m_settled.count(path) ? m_fonts.face(path, pixelSize) : kNoFace;
+}
+
+void PageFonts::prefetch(const std::string& path)
+{
+    if (m_settled.count(path) || m_fetching.count(path))
+        return;
     const std::string address = siteAddress(m_resourceDir, path);
     if (address.empty() || exists(path)) {
         m_settled.insert(path);
-        return m_fonts.face(path, pixelSize);
+        return;
     }
     m_fetching.insert(path);
     page::fetchFile(address, path, [this, path](bool) {
@@ -47,7 +51,6 @@ FaceId PageFonts::face(const std::string& path, int pixelSize)
         if (m_onArrived)
             m_onArrived();
     });
-    return kNoFace;
 }
 
 } // namespace engine

@@ -21,6 +21,9 @@ public:
     // Runs when a fetched file has arrived (or failed), from the page's event, not the loop's.
     void setOnArrived(std::function<void()> onArrived) { m_onArrived = std::move(onArrived); }
 
+    // Starts fetching a file that is not there yet, unless it is already on its way or settled.
+    void prefetch(const std::string& path);
+
     FaceId face(const std::string& path, int pixelSize) override;
     bool hasGlyph(FaceId face, char32_t codePoint) override { return m_fonts.hasGlyph(face, codePoint); }
     int textWidth(FaceId face, const std::string& utf8) override { return m_fonts.textWidth(face, utf8); }

@@ -27,6 +27,8 @@ public:
     // What happens when a font file a text was waiting for has arrived.
     void setOnFontArrived(std::function<void()> onArrived) { m_fonts.setOnArrived(std::move(onArrived)); }
     bool fontsPending() const { return m_fonts.anyPending(); }
+    // Starts fetching a font file in the background, for a text that has not asked for it yet.
+    void prefetchFont(const std::string& path) { m_fonts.prefetch(path); }
     // Frames put on the page since the start.
     long framesPresented() const { return m_frames; }
 
