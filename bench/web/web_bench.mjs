@@ -58,17 +58,22 @@ async function visit(phone, url, { slow }) {
   await phone.page.goto(url);
   await phone.page.waitForFunction(() => performance.getEntriesByName('numbrook-first-frame').length > 0,
     null, { timeout: 180000, polling: 100 });
-  const firstFrame = await phone.page.evaluate(() => performance.getEntriesByName('numbrook-first-frame')[0].startTime);
+  const { firstFrame, before } = await phone.page.evaluate(() => {
+    const frame = performance.getEntriesByName('numbrook-first-frame')[0].startTime;
+    return { firstFrame: frame, before: performance.getEntriesByType('resource').filter((r) => r.startTime < frame)
+      .map((r) => r.name).concat([location.href]) };
+  });
   // What comes after the first frame (the question download, a font a later text needs) counts too.
   await phone.page.waitForTimeout(slow ? 4000 : 1500);
   await cdp.detach();
-  return { firstFrame, bytes };
+  return { firstFrame, bytes, before: new Set(before) };
 }
 
-function total(bytes, { questions = true } = {}) {
+// The bytes of a visit; `only` keeps the addresses asked for before the first frame.
+function total(bytes, { questions = true, only = null } = {}) {
   let sum = 0;
   for (const [url, n] of bytes)
-    if (questions || !url.includes('/quizdepot/'))
+    if ((questions || !url.includes('/quizdepot/')) && (!only || only.has(url)))
       sum += n;
   return sum;
 }
@@ -135,8 +140,10 @@ try {
     `${(appFrame / floorFrame).toFixed(2)}× (goal 1.5×; medians of ${kRuns}; app ${app.map((r) => r.firstFrame.toFixed(0)).join(', ')} ms, ` +
     `floor ${base.map((r) => r.firstFrame.toFixed(0)).join(', ')} ms)`);
   const appBytes = total(app[0].bytes, { questions: false }), floorBytes = total(base[0].bytes);
+  const appFirst = total(app[0].bytes, { questions: false, only: app[0].before });
   console.log(`first visit over the wire, iPhone: app ${kb(appBytes)} (and ${kb(total(app[0].bytes) - appBytes)} of ` +
-    `questions), floor ${kb(floorBytes)}, ${(appBytes / floorBytes).toFixed(2)}× (goal 1.5×)`);
+    `questions), floor ${kb(floorBytes)}, ${(appBytes / floorBytes).toFixed(2)}× (goal 1.5×); of it asked for before ` +
+    `the first frame ${kb(appFirst)}, ${(appFirst / floorBytes).toFixed(2)}× (the rest: fonts fetched after it)`);
 
   // The files of a first visit per device, then a repeat visit in the same profile.
   for (const [name, device] of Object.entries(kDevices)) {
