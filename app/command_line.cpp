@@ -113,6 +113,18 @@ std::vector<engine::OptionSpec> optionTable(CommandLine& out)
               out.settings.serverUrl = value;
               return true;
           } },
+        { "--read-aloud", "MODE",
+          "what the quiz screens read aloud: auto (each question as it is shown), tap (on the\n"
+          "speaker button; default), off (nothing, and no speaker button; the answer sounds stay)",
+          [&out](const std::string& value, std::string& error) {
+              const auto mode = readAloudNamed(value);
+              if (!mode) {
+                  error = "--read-aloud takes auto, tap or off";
+                  return false;
+              }
+              out.settings.readAloud = *mode;
+              return true;
+          } },
         { "--system-info", "", "write the display and device diagnostics after start-up", flag(out.systemInfo) },
         { "--help", "", "show this text", flag(out.help), "-h" },
     };

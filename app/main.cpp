@@ -116,6 +116,7 @@ void Main::registerScreens()
                           m_runtime.console(), m_runtime.audio(), m_myApp, m_globals, m_utility, m_random);
     context.tryInterstitial = [this] { m_ads.tryInterstitial(); };
     context.questions = questionsFromStore(m_store, m_runtime.console());
+    context.readAloud = m_settings.readAloud;
     context.results = &m_results;
 
     engine::ScreenManager& screens = m_runtime.screens();

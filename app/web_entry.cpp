@@ -1,5 +1,5 @@
 // Numbrook in a browser page. The address's query parameters stand in for the command line: device=NAME
-// (a built-in device instead of the browser's own), ads=live|fail|slow|off, epoch=N (fixes the seed),
+// (a built-in device instead of the browser's own), ads=live|fail|slow|off, read=auto|tap|off, epoch=N (fixes the seed),
 // system-info (writes the diagnostics), server=URL (default: the page's own origin).
 #include "app/command_line.h"
 #include "app/main.h"
@@ -12,7 +12,7 @@ namespace {
 // Each parameter is read on its own, so one that is not usable is reported and the rest still count.
 bool readParameter(const std::string& key, const std::string& value, app::CommandLine& into, std::string& error)
 {
-    static const char* const kKnown[] = { "device", "ads", "epoch", "system-info", "server" };
+    static const char* const kKnown[] = { "device", "ads", "read", "epoch", "system-info", "server" };
     bool known = false;
     for (const char* k : kKnown)
         known = known || key == k;
@@ -20,7 +20,8 @@ bool readParameter(const std::string& key, const std::string& value, app::Comman
         error = "unknown parameter '" + key + "'";
         return false;
     }
-    std::vector<std::string> args { "--" + key };
+    // "read" is the page's short name for --read-aloud.
+    std::vector<std::string> args { "--" + (key == "read" ? std::string("read-aloud") : key) };
     if (key != "system-info")
         args.push_back(value);
     app::CommandLine one;
@@ -30,6 +31,8 @@ bool readParameter(const std::string& key, const std::string& value, app::Comman
         into.device = one.device;
     else if (key == "ads")
         into.ads = one.ads;
+    else if (key == "read")
+        into.settings.readAloud = one.settings.readAloud;
     else if (key == "epoch")
         into.epoch = one.epoch;
     else if (key == "system-info")

@@ -16,6 +16,8 @@ foreach(rel IN LISTS SHIPPED_FILES)
 endforeach()
 
 file(GLOB_RECURSE SVG_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/assets/*.svg)
+# assets/web/ holds the browser build's icons, drawn at their own sizes by cmake/Web.cmake.
+list(FILTER SVG_FILES EXCLUDE REGEX "^web/")
 foreach(rel IN LISTS SVG_FILES)
     string(REGEX REPLACE "\\.svg$" "" stem ${rel})
     get_filename_component(dir ${NUMBROOK_RESOURCES}/${stem} DIRECTORY)

@@ -1,7 +1,8 @@
 # The browser build (Emscripten). The libraries the engine links come from NUMBROOK_WEB_LIBS, where
 # scripts/web.sh builds SDL2, SDL2_ttf, FreeType and zlib for the web, under the
 # names the desktop build finds them by; the build is single-threaded, as a page is. numbrook_web_site() links the program
-# into the site: index.html, numbrook.js, numbrook.wasm, numbrook.data and fonts/ in NUMBROOK_SITE_DIR.
+# and writes the site into NUMBROOK_SITE_DIR: index.html and sw.js, and every other file (the fonts too)
+# named by its content.
 set(NUMBROOK_WEB_LIBS "${CMAKE_SOURCE_DIR}/build-web/libs" CACHE PATH "The libraries built for the web")
 set(NUMBROOK_SITE_DIR "${CMAKE_SOURCE_DIR}/build-web/site" CACHE PATH "Where the site is written")
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
@@ -38,14 +39,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # The resources as the page gets them. Its data package holds what every device needs: the shipped files
 # and the pictures as SVG, which the browser draws at the size each device shows them (with the faces of
-# their texts inside them). The fonts are files of the site beside it, fetched as a text needs them, cut
+# their texts inside them). The fonts are files of the site beside it (WEB_FONT_FILES), fetched as a text needs them, cut
 # down: the fallback font to the characters the app's texts and question files use, with the full-width
 # forms and CJK punctuation; the Latin fonts to the scripts and symbols a question can be written in
 # (Latin with Vietnamese, Greek, Cyrillic, punctuation, currency, arrows, mathematics) and whatever else the
 # app's texts use. SDL_ttf lays out without OpenType's layout tables, so none are kept.
 find_program(FONTTOOLS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(WEB_RESOURCES ${CMAKE_BINARY_DIR}/web-resources)
-set(SITE_FONTS ${NUMBROOK_SITE_DIR}/fonts)
+set(SITE_FONTS ${CMAKE_BINARY_DIR}/web-fonts)
+set(WEB_FONT_FILES)
+foreach(font OpenSans-Regular OpenSans-Bold Roboto-Light Roboto-Regular Roboto-Bold DroidSansFallbackFull)
+    list(APPEND WEB_FONT_FILES ${SITE_FONTS}/${font}.ttf)
+endforeach()
 set(FONT_TEXT ${CMAKE_BINARY_DIR}/font-text.txt)
 set(LATIN_RANGES "U+0000-024F,U+0300-036F,U+0370-03FF,U+0400-04FF,U+1E00-1EFF,U+2000-206F,U+20A0-20CF,U+2100-214F,U+2190-21FF,U+2200-22FF,U+25A0-25FF")
 set(SUBSET_LATIN_FONTS)
@@ -91,7 +96,9 @@ add_custom_target(numbrook_web_resources DEPENDS ${WEB_STAMP})
 function(numbrook_web_site target)
     set(web ${CMAKE_SOURCE_DIR}/engine/backends/web)
     add_dependencies(${target} numbrook_web_resources)
-    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${NUMBROOK_SITE_DIR}
+    # Linked beside the build; web_site.py writes the site from there, every file named by its content.
+    set(linked ${CMAKE_BINARY_DIR}/web-linked)
+    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${linked}
         LINK_DEPENDS "${web}/numbrook_library.js;${web}/documents_pre.js;${web}/pictures_pre.js;${WEB_STAMP}")
     target_link_options(${target} PRIVATE
         -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
@@ -100,9 +107,35 @@ function(numbrook_web_site target)
         "SHELL:--pre-js ${web}/documents_pre.js"
         "SHELL:--pre-js ${web}/pictures_pre.js"
         "SHELL:--preload-file ${WEB_RESOURCES}@/resources")
-    add_custom_command(OUTPUT ${NUMBROOK_SITE_DIR}/index.html
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${NUMBROOK_SITE_DIR}/index.html
-        DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html
-        COMMENT "Copying the page" VERBATIM)
-    add_custom_target(numbrook_site ALL DEPENDS ${target} ${NUMBROOK_SITE_DIR}/index.html)
+
+    # The icons of the installed app, drawn from assets/web/: the home screen's own mask cuts the
+    # maskable one, and iOS rounds the touch icon itself, so both are drawn full bleed.
+    set(icons ${CMAKE_BINARY_DIR}/web-icons)
+    set(icon ${CMAKE_SOURCE_DIR}/assets/web/icon.svg)
+    set(maskable ${CMAKE_SOURCE_DIR}/assets/web/icon_maskable.svg)
+    set(icon_files ${icons}/icon-192.png ${icons}/icon-512.png ${icons}/icon-maskable-512.png
+        ${icons}/apple-touch-icon.png)
+    add_custom_command(OUTPUT ${icon_files}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${icons}
+        COMMAND ${RSVG_CONVERT} -w 192 -h 192 -o ${icons}/icon-192.png ${icon}
+        COMMAND ${RSVG_CONVERT} -w 512 -h 512 -o ${icons}/icon-512.png ${icon}
+        COMMAND ${RSVG_CONVERT} -w 512 -h 512 -o ${icons}/icon-maskable-512.png ${maskable}
+        COMMAND ${RSVG_CONVERT} -w 180 -h 180 -o ${icons}/apple-touch-icon.png ${maskable}
+        DEPENDS ${icon} ${maskable}
+        COMMENT "Drawing the app's icons" VERBATIM)
+
+    set(icon_args)
+    foreach(f IN LISTS icon_files)
+        list(APPEND icon_args --icon ${f})
+    endforeach()
+    set(page_sources ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
+        ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
+    # The page and the worker are written last and every time, so they stand for the whole site.
+    set(site_outputs ${NUMBROOK_SITE_DIR}/index.html ${NUMBROOK_SITE_DIR}/sw.js)
+    add_custom_command(OUTPUT ${site_outputs}
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${NUMBROOK_SITE_DIR} ${CMAKE_SOURCE_DIR}/web
+                ${icon_args} ${linked}/numbrook.js ${linked}/numbrook.wasm ${linked}/numbrook.data ${WEB_FONT_FILES}
+        DEPENDS ${target} ${WEB_STAMP} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${page_sources} ${icon_files}
+        COMMENT "Writing the site" VERBATIM)
+    add_custom_target(numbrook_site ALL DEPENDS ${site_outputs})
 endfunction()

@@ -138,7 +138,8 @@ question_server() {
 }
 
 npm_packages() {
-    (cd tests/web && { npm ls playwright-core puppeteer-core >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
+    # Any package the lock file pins that is missing or of another version brings a clean install.
+    (cd tests/web && { npm ls >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
 }
 
 build_libs
@@ -157,7 +158,9 @@ if [ "$mode" = bench ]; then
     # Lighthouse, at the version bench/web's lock file pins.
     (cd bench/web && { npm ls lighthouse >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
     cmake --build "$out/app" -j "$jobs" --target numbrook_floor_site
-    exec node bench/web/web_bench.mjs "$site" "$out/floor-site" "$(question_server)"
+    server=$(question_server)
+    node bench/web/web_bench.mjs "$site" "$out/floor-site" "$server"
+    exec node bench/web/repeat_visit_bench.mjs "$site" "$server"
 fi
 
 # One origin for the page and its questions: the question server serves the site beside the bank.

@@ -21,8 +21,9 @@ inline constexpr double kTestChoiceSize = 18;
 inline constexpr double kSmallestTextSize = 12;
 // The speaker button in the question panel's lower right corner: its centre from the question's, and its
 // size. Wrapped lines are widest at the top and a short last line is centred, so only long questions reach it.
-inline constexpr engine::Point kSpeakerOffset { 128, 42 };
-inline constexpr double kSpeakerSize = 30;
+// 44 units square, the smallest target a finger hits surely, 4 units in from the panel's edges.
+inline constexpr engine::Point kSpeakerOffset { 129, 44 };
+inline constexpr double kSpeakerSize = 44;
 // The room left between a question's lines and the speaker when the question is wrapped narrower to clear it.
 inline constexpr double kSpeakerGap = 3;
 

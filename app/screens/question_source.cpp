@@ -17,8 +17,15 @@ QuestionSource questionsFromStore(const QuestionStore& store, engine::Console& c
             if (problem.notAList)
                 console.print("WARNING: shuffleTable() function expects a table");
             console.diagnostic("quiz: the working copy " + problem.why);
-            console.print("question file unusable, using the shipped questions");
-            list = store.loadShipped();
+            CopyProblem shippedProblem;
+            list = store.loadShipped(&shippedProblem);
+            if (list) {
+                console.print("question file unusable, using the shipped questions");
+            } else {
+                // The quiz then says there is nothing to show, and gives no score.
+                console.diagnostic("quiz: the shipped copy " + shippedProblem.why);
+                console.print("question file unusable, and the shipped questions too: no questions to play");
+            }
         }
         return list ? list : std::make_shared<const QuestionList>();
     };

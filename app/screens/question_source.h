@@ -20,7 +20,7 @@ using QuestionSource = std::function<std::shared_ptr<const QuestionList>()>;
 
 // The working copy of the question file; the shipped copy (with a console line, and the shuffle's warning
 // when the working copy is no list at all) when the working copy is no usable list of records; an empty
-// list when neither is.
+// list (with a console line that says so) when neither is.
 QuestionSource questionsFromStore(const QuestionStore& store, engine::Console& console);
 
 } // namespace app

@@ -157,6 +157,7 @@ void Quiz::onAnswerTap(const std::string& letter)
         m_view.showMark(QuizMark::Tick);
         ++m_rightCount;
         m_view.setRightCounter(std::to_string(m_rightCount));
+        m_view.praiseAnswer();
     } else {
         console.print("Wrong");
         m_view.showMark(QuizMark::Cross);
@@ -171,6 +172,9 @@ void Quiz::onAnswerTap(const std::string& letter)
                 missed.answerText = std::string(record.choice(c));
         missed.chosen = letter;
         m_missed.push_back(std::move(missed));
+        const std::string answer(record.answer());
+        const bool letter = answer.size() == 1 && answer[0] >= 'A' && answer[0] <= 'D';
+        m_view.showRightAnswer(answer, letter ? std::string(record.choice(static_cast<std::size_t>(answer[0] - 'A'))) : "");
     }
 }
 
@@ -213,10 +217,14 @@ void Quiz::end()
     }
     if (!m_services.ShowAlert)
         return;
-    if (m_order.empty())
+    if (m_order.empty()) {
         m_services.ShowAlert(kNoQuestionsMessage);
-    else
-        m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
+        return;
+    }
+    m_services.ShowAlert(m_mode.endMessage + std::to_string(m_rightCount));
+    // Out of the questions asked: a list shorter than the mode's count ends where it runs out.
+    const auto asked = std::min<std::size_t>(static_cast<std::size_t>(m_mode.questionCount), m_order.size());
+    m_view.showScore(m_rightCount, static_cast<int>(asked));
 }
 
 void Quiz::logMove()

@@ -67,6 +67,19 @@ constexpr double kRightCounterX = kEdgeInset + kIconSize / 2;
 const engine::Color kBlack = engine::Color::rgb(0, 0, 0);
 const engine::Color kRed = engine::Color::rgb(220, 30, 30);
 const engine::Color kBlue = engine::Color::rgb(30, 90, 220);
+// After a wrong answer, a ring around the right box: a deep green that stands out from the green and
+// yellow backgrounds by more than 3:1. It lies a little way out, so that the screen's own colour shows
+// between it and the box's border.
+const engine::Color kRightRing = engine::Color::rgb(0, 100, 40);
+constexpr double kRightRingWidth = 3;
+constexpr double kRightRingOutset = 5;
+// The box being read: a warm glow over the tile, edged in the speaker's blue.
+const engine::Color kReadingFill = engine::Color::rgb(255, 236, 110, 150);
+const engine::Color kReadingEdge = engine::Color::rgb(20, 90, 180);
+constexpr double kReadingEdgeWidth = 3;
+constexpr double kBoxRadius = 12;  // The box pictures' own corners.
+// The light lies this far outside a box: clear of its neighbours and of the large tick and cross.
+constexpr double kRingOutset = 3;
 
 // "Exit": flat, its label red also while pressed.
 engine::ShapeButtonStyle exitStyle(const std::string& font)
@@ -107,8 +120,9 @@ engine::ShapeButtonStyle navigationStyle(const std::string& font, const std::str
 
 QuizScreen::QuizScreen(const ScreenContext& context, const QuizMode& mode, const QuizScreenLook& look)
     : m_context(context), m_mode(mode), m_look(look), m_quiz(mode, quizServices(), *this),
-      m_audio(context.audio)
+      m_audio(context.audio, context.loop, context.readAloud)
 {
+    m_audio.setOnReading([this](std::optional<int> choice) { lightReading(choice); });
     m_context.random.seed(static_cast<std::uint64_t>(m_context.loop.clock().epochSeconds()));
     m_questionGroup = m_context.display.newGroup();
     m_context.stage.layer(engine::Layer::Overlay).insert(m_questionGroup);
@@ -181,8 +195,9 @@ void QuizScreen::addPanelAndBoxes(engine::Group& view)
     auto panel = d.newImage("images/comments.png", kPanelSize.width, kPanelSize.height);
     panel->setPosition(m_context.globals.W / 2, kPanelY);
     view.insert(panel);
-    view.insert(m_audio.makeSpeakerButton(d, { m_context.globals.W / 2 + kSpeakerOffset.x, kPanelY + kSpeakerOffset.y },
-                                          kSpeakerSize));
+    if (auto speaker = m_audio.makeSpeakerButton(d, { m_context.globals.W / 2 + kSpeakerOffset.x, kPanelY + kSpeakerOffset.y },
+                                                 kSpeakerSize))
+        view.insert(speaker);
 
     for (int i = 0; i < 4; ++i) {
         auto box = d.newImage(kBoxImages[i], kBoxSize.width, kBoxSize.height);
@@ -268,6 +283,7 @@ engine::ImagePtr QuizScreen::addMark(engine::Group& view, const char* image, con
 
 void QuizScreen::didShow()
 {
+    m_audio.startQuiz();
     m_quiz.fn_game();
 }
 
@@ -276,6 +292,7 @@ void QuizScreen::willHide()
     m_quiz.stopClock();
     m_context.utility.CleanGroup(m_questionGroup.get());
     m_audio.clearQuestion();
+    m_readingLight.reset();
     for (int i = 0; i < 4; ++i)
         if (m_boxes[i])
             m_boxes[i]->removeListener(m_boxTaps[i]);
@@ -306,6 +323,12 @@ void QuizScreen::onRelease(const std::string& id)
 void QuizScreen::showQuestion(const QuestionTexts& texts)
 {
     const engine::Display& d = m_context.display;
+    m_readingLight = d.newRect(kBoxSize.width + 2 * kRingOutset, kBoxSize.height + 2 * kRingOutset, kReadingFill,
+                               kBoxRadius + kRingOutset);
+    m_readingLight->setStroke(kReadingEdge, kReadingEdgeWidth);
+    m_readingLight->setId("reading_box");
+    m_readingLight->setVisible(false);
+    m_questionGroup->insert(m_readingLight);
     // Drawn smaller still when that keeps a long question clear of the speaker button.
     auto query = d.newText(texts.question, questionStyleFor(d.shaper(), texts.question, m_context.myApp.font));
     query->setPosition(m_context.globals.W / 2, kPanelY);
@@ -327,6 +350,7 @@ void QuizScreen::cleanQuestionGroup()
 {
     m_context.utility.CleanGroup(m_questionGroup.get());
     m_audio.clearQuestion();
+    m_readingLight.reset();
 }
 
 void QuizScreen::showMark(QuizMark mark)
@@ -360,6 +384,44 @@ void QuizScreen::showCorrectAnswer(const std::string& line)
     text->setPosition(m_context.globals.W / 2, above + kAnswerLineDrop);
     text->setId("answer");
     m_questionGroup->insert(text);
+}
+
+void QuizScreen::praiseAnswer()
+{
+    m_audio.praise();
+}
+
+void QuizScreen::showRightAnswer(const std::string& answer, const std::string& choice)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (answer != kLetters[i])
+            continue;
+        auto ring = m_context.display.newRect(kBoxSize.width + 2 * kRightRingOutset, kBoxSize.height + 2 * kRightRingOutset,
+                                              engine::Color::rgb(0, 0, 0, 0), kBoxRadius + kRightRingOutset);
+        ring->setStroke(kRightRing, kRightRingWidth);
+        const engine::Point c = boxCentre(i);
+        ring->setPosition(c.x, c.y);
+        ring->setId("right_box");
+        // Above the texts, around the box: taps pass through it to the box, as through the texts.
+        m_questionGroup->insert(ring);
+    }
+    m_audio.sayRightAnswer(answer, choice);
+}
+
+void QuizScreen::showScore(int right, int questionCount)
+{
+    m_audio.sayScore(right, questionCount);
+}
+
+void QuizScreen::lightReading(std::optional<int> choice)
+{
+    if (!m_readingLight)
+        return;
+    m_readingLight->setVisible(choice.has_value());
+    if (choice) {
+        const engine::Point c = boxCentre(*choice);
+        m_readingLight->setPosition(c.x, c.y);
+    }
 }
 
 void QuizScreen::setClockLabel(const std::string& text)

@@ -9,10 +9,12 @@
 #include "app/screens/screen_context.h"
 #include "engine/display/group.h"
 #include "engine/display/image.h"
+#include "engine/display/rect.h"
 #include "engine/display/text.h"
 #include "engine/screens/screen.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -47,6 +49,9 @@ public:
     void setWrongCounter(const std::string& text) override;
     void showCorrectAnswer(const std::string& line) override;
     void setClockLabel(const std::string& text) override;
+    void praiseAnswer() override;
+    void showRightAnswer(const std::string& answer, const std::string& choice) override;
+    void showScore(int right, int questionCount) override;
 
     const Quiz& quiz() const { return m_quiz; }
     const QuizAudio& audio() const { return m_audio; }
@@ -63,6 +68,8 @@ private:
     engine::TextPtr addCounter(engine::Group& view, const char* icon, double iconX, const char* id);
     engine::ImagePtr addMark(engine::Group& view, const char* image, const char* id);
     void onRelease(const std::string& id);
+    // The light on the box whose choice is being read, or none.
+    void lightReading(std::optional<int> choice);
 
     ScreenContext m_context;
     const QuizMode& m_mode;
@@ -71,6 +78,8 @@ private:
     QuizAudio m_audio;
     // Lives outside the view, above it, for the whole run: the texts of the question on screen.
     engine::GroupPtr m_questionGroup;
+    // In the question group, under the choices' texts: lights the box being read. It goes with the group.
+    engine::RectPtr m_readingLight;
 
     // The elements of the current view; they go with it.
     std::array<engine::ImagePtr, 4> m_boxes;

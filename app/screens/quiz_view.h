@@ -31,6 +31,23 @@ public:
     virtual void showCorrectAnswer(const std::string& line) = 0;
     // The test's countdown label; the exercise has none and may ignore it.
     virtual void setClockLabel(const std::string& text) = 0;
+
+    // Feedback for a pupil who cannot read yet, beside the marks and the written lines; a view may ignore it.
+    // A right answer has just been scored.
+    virtual void praiseAnswer() {}
+    // A wrong answer has just been scored: the record's `answer` and the text of the choice it names
+    // (empty when it names none). Shown until the question group is emptied.
+    virtual void showRightAnswer(const std::string& answer, const std::string& choice)
+    {
+        static_cast<void>(answer);
+        static_cast<void>(choice);
+    }
+    // The end message has just been shown: `right` answers right of the `questionCount` the quiz asked.
+    virtual void showScore(int right, int questionCount)
+    {
+        static_cast<void>(right);
+        static_cast<void>(questionCount);
+    }
 };
 
 } // namespace app

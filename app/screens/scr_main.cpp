@@ -59,6 +59,8 @@ void ScrMain::create(engine::Group& view)
     const double W = m_context.globals.W;
     const double H = m_context.globals.H;
     m_context.stage.setBackground(engine::Color::rgb(255, 255, 255));
+    // The picture covers the content area; beside it the bands continue its sky, as it is halfway down.
+    m_context.stage.setBands(engine::Color::rgb(183, 228, 255));
 
     auto background = d.newImage("images/marhs_bg.png", W, H + kBackgroundOverhang);
     background->setPosition(W / 2, H / 2 - kBackgroundRise);

@@ -2,6 +2,7 @@
 // generator, the utility module, the interstitial chance and the quiz's question source.
 #pragma once
 
+#include "app/audio/read_aloud.h"
 #include "app/screens/question_source.h"
 
 #include <functional>
@@ -51,6 +52,8 @@ struct ScreenContext {
     std::function<void()> tryInterstitial;
     // The list each quiz starts with.
     QuestionSource questions;
+    // How much the quiz screens read aloud.
+    ReadAloud readAloud { ReadAloud::Tap };
     // Where finished quizzes are kept for the progress screen; none in tests that keep nothing.
     const ResultsFile* results = nullptr;
 };

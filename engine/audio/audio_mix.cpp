@@ -18,6 +18,7 @@ void dropFront(std::vector<T>& track, std::size_t samples)
 
 void AudioMix::advance(std::size_t samples)
 {
+    m_speechPlayed += std::min(samples, m_speech.size());
     dropFront(m_speech, samples);
     dropFront(m_sounds, samples);
 }
@@ -25,6 +26,12 @@ void AudioMix::advance(std::size_t samples)
 void AudioMix::setSpeech(std::vector<std::int16_t> speech)
 {
     m_speech = std::move(speech);
+    m_speechPlayed = 0;
+}
+
+void AudioMix::appendSpeech(const std::int16_t* samples, std::size_t count)
+{
+    m_speech.insert(m_speech.end(), samples, samples + count);
 }
 
 void AudioMix::stopSpeech()

@@ -1,5 +1,6 @@
 // Audio that plays nothing and keeps a record: what was asked to be spoken, stops and sounds. Headless
-// play and the tests use it; speech counts as under way for as long as it would take to say on the clock.
+// play and the tests use it; speech counts as under way for as long as it would take to say on the clock,
+// and its position moves through the text at that pace, as a synthesiser's word events would.
 #pragma once
 
 #include "engine/audio/audio.h"
@@ -29,6 +30,8 @@ public:
     void stopSpeech() override;
     bool isSpeaking() const override;
     void play(const Sound& sound) override;
+    // The word the clock has reached in the latest text, at kMsPerCharacter a character.
+    std::optional<std::size_t> speechPosition() const override;
 
     // Every text asked to be spoken, oldest first.
     const std::vector<std::string>& spoken() const { return m_spoken; }
@@ -42,6 +45,7 @@ private:
     const Clock& m_clock;
     std::vector<std::string> m_spoken;
     std::vector<PlayedSound> m_sounds;
+    Milliseconds m_speechStarts { 0 };
     Milliseconds m_speechEnds { 0 };
     int m_stops { 0 };
 };

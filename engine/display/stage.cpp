@@ -129,15 +129,27 @@ Stage::~Stage()
 
 void Stage::setBackground(Color color)
 {
-    if (color == m_background)
+    if (color == m_background && !m_bands)
         return;
     m_background = color;
+    m_bands.reset();
+    m_dirty = true;
+}
+
+void Stage::setBands(Color color)
+{
+    if (color == bands())
+        return;
+    m_bands = color;
     m_dirty = true;
 }
 
 void Stage::draw(Renderer& renderer, const ContentArea& content, const ImageFiles& images)
 {
-    renderer.beginFrame(m_background);
+    renderer.beginFrame(bands());
+    if (!(bands() == m_background))
+        renderer.fillRect(content.toPixels({ 0, 0, content.width(), content.height() }), m_background, 0,
+                          Color::rgb(0, 0, 0, 0), 0, 1.0);
     for (const auto& l : m_layers)
         drawObject(*l, { 0, 0 }, 1.0, renderer, content, images);
     renderer.endFrame();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -34,9 +35,13 @@ public:
     Group& layer(Layer which) { return *m_layers[static_cast<std::size_t>(which)]; }
     const Group& layer(Layer which) const { return *m_layers[static_cast<std::size_t>(which)]; }
 
-    // Shows wherever nothing is drawn.
+    // Shows wherever nothing is drawn. Setting it makes the bands the same colour.
     void setBackground(Color color);
     Color background() const { return m_background; }
+    // The bands beside the content area, where a screen whose pictures cover the content area (and hide
+    // its background) wants the colour those pictures end in.
+    void setBands(Color color);
+    Color bands() const { return m_bands ? *m_bands : m_background; }
 
     void markDirty() { m_dirty = true; }
     // Something changed since the last frame, or an animation is running.
@@ -56,6 +61,7 @@ public:
 private:
     std::array<GroupPtr, kLayerCount> m_layers;
     Color m_background { 0, 0, 0, 255 };
+    std::optional<Color> m_bands;
     bool m_dirty { true };
     int m_animations { 0 };
     int m_frames { 0 };

@@ -51,6 +51,15 @@ std::vector<std::string> breakPieces(const std::string& text)
     return pieces;
 }
 
+// Marks that belong to the character before them, and the joiner that binds two characters: a word is
+// never broken before one of these, nor after a joiner.
+bool clings(char32_t c)
+{
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0x200D;
+}
+
 std::string trimRight(std::string s)
 {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
@@ -155,6 +164,48 @@ TextShaper::Faces TextShaper::facesFor(const TextStyle& style) const
     return faces;
 }
 
+std::vector<std::string> TextShaper::breakWord(const std::string& word, Faces& faces, int wrap) const
+{
+    // The byte offsets a piece may end at: after each character with its marks.
+    std::vector<std::size_t> ends;
+    const std::vector<CodePoint> cps = decodeUtf8(word);
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        const bool last = i + 1 == cps.size();
+        if (last || (!clings(cps[i + 1].value) && cps[i].value != 0x200D))
+            ends.push_back(cps[i].offset + cps[i].length);
+    }
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    std::size_t first = 0;  // Into `ends`: the first end past `from`.
+    auto fitsTo = [&](std::size_t end) {
+        return shapeLine(trimRight(word.substr(from, ends[end] - from)), faces).width <= wrap;
+    };
+    while (first < ends.size()) {
+        // The longest run of characters that fits, at least one even when it alone is wider: found by steps
+        // that double and then by halves, so that no more than about twice a line is ever measured.
+        std::size_t lo = first;
+        std::size_t hi = ends.size() - 1;
+        for (std::size_t step = 1; lo + step <= hi; step *= 2) {
+            if (!fitsTo(lo + step)) {
+                hi = lo + step - 1;
+                break;
+            }
+            lo += step;
+        }
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi + 1) / 2;
+            if (fitsTo(mid))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        pieces.push_back(word.substr(from, ends[lo] - from));
+        from = ends[lo];
+        first = lo + 1;
+    }
+    return pieces;
+}
+
 TextLine TextShaper::shapeLine(const std::string& text, Faces& faces) const
 {
     TextLine line;
@@ -203,6 +254,16 @@ TextLine TextShaper::shapeLine(const std::string& text, Faces& faces) const
     return line;
 }
 
+TextShaper::Faces TextShaper::smallestFaces(const TextStyle& style, const Faces& faces) const
+{
+    if (style.minSize <= 0 || !(style.minSize < style.size))
+        return faces;
+    TextStyle smallest = style;
+    smallest.size = style.minSize;
+    Faces found = facesFor(smallest);
+    return found.open.empty() ? faces : found;
+}
+
 TextLayout TextShaper::layout(const std::string& text, const TextStyle& style) const
 {
     TextLayout out;
@@ -213,6 +274,7 @@ TextLayout TextShaper::layout(const std::string& text, const TextStyle& style) c
     out.lineSkip = m_fonts.lineSkip(faces.open.front());
     out.ascent = m_fonts.ascent(faces.open.front());
     const int wrap = style.box ? static_cast<int>(std::floor(style.box->width * m_pixelsPerUnit)) : 0;
+    std::optional<Faces> smallest;  // Looked up with the first word too wide for the box.
 
     for (const std::string& paragraph : splitLines(text)) {
         if (wrap <= 0) {
@@ -221,12 +283,24 @@ TextLayout TextShaper::layout(const std::string& text, const TextStyle& style) c
         }
         std::string current;
         for (const std::string& piece : breakPieces(paragraph)) {
-            const std::string candidate = current + piece;
-            if (current.empty() || shapeLine(trimRight(candidate), faces).width <= wrap) {
-                current = candidate;
-            } else {
+            if (!current.empty() && shapeLine(trimRight(current + piece), faces).width <= wrap) {
+                current += piece;
+                continue;
+            }
+            if (!current.empty())
                 out.lines.push_back(shapeLine(trimRight(current), faces));
-                current = piece;
+            current = piece;
+            // A word too wide for the box even at the smallest size the text may take is broken between
+            // characters, so that all of it is drawn; one that fits smaller stays whole, to be shrunk.
+            if (shapeLine(trimRight(piece), faces).width > wrap) {
+                if (!smallest)
+                    smallest = smallestFaces(style, faces);
+                if (shapeLine(trimRight(piece), *smallest).width > wrap) {
+                    std::vector<std::string> parts = breakWord(piece, faces, wrap);
+                    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+                        out.lines.push_back(shapeLine(parts[i], faces));
+                    current = parts.back();
+                }
             }
         }
         out.lines.push_back(shapeLine(paragraph.empty() ? std::string() : trimRight(current), faces));

@@ -59,7 +59,8 @@ struct FittedLayout {
 };
 
 // Lays out text with a font library's faces: "\n" breaks lines (blank lines stay), a box width wraps
-// between words, and each glyph comes from the first face that has it.
+// between words (and within a word too wide for the box at every size the style allows), and each glyph
+// comes from the first face that has it.
 class TextShaper {
 public:
     TextShaper(FontEngine& fonts, const FontLibrary& library, std::string resourceDir, double pixelsPerUnit);
@@ -90,6 +91,10 @@ private:
     Faces facesFor(const TextStyle& style) const;
     FaceId openFace(const std::string& file, int pixelSize) const;
     TextLine shapeLine(const std::string& text, Faces& faces) const;
+    // The faces at the smallest size the style lets the text shrink to; `faces` when it cannot shrink.
+    Faces smallestFaces(const TextStyle& style, const Faces& faces) const;
+    // A word cut into pieces that each fit `wrap` pixels, the last keeping the word's trailing blanks.
+    std::vector<std::string> breakWord(const std::string& word, Faces& faces, int wrap) const;
     bool fits(int pixels) const { return m_maxTextureSize <= 0 || pixels <= m_maxTextureSize; }
     void reportOnce(const std::string& key, const std::string& line) const;
 

@@ -104,7 +104,7 @@ public:
             page::mark("numbrook-first-frame");
             prefetchFonts();
         }
-        const Color band = m_runtime->stage().background();
+        const Color band = m_runtime->stage().bands();
         if (!(band == m_band)) {
             m_band = band;
             page::setBackground(band);

@@ -13,9 +13,12 @@ namespace engine {
 
 namespace {
 
-// A friendly, strong orange that shows on the green, yellow and white backgrounds alike.
+// A friendly, strong orange, edged in dark navy on both sides: the edge stands out from the green, yellow
+// and white backgrounds and from orange borders alike, which the orange alone does not.
 const Color kRingColor = Color::rgb(255, 120, 0);
+const Color kRingEdgeColor = Color::rgb(20, 30, 90);
 constexpr double kRingWidth = 3;
+constexpr double kRingEdge = 1.5;
 constexpr double kRingRadius = 10;
 // Centres closer than this, up and down, read as one row.
 constexpr double kRowTolerance = 12;
@@ -49,6 +52,9 @@ KeyFocus::KeyFocus(Stage& stage, InputRouter& input) : m_stage(stage), m_input(i
     m_ring->setStroke(kRingColor, kRingWidth);
     m_ring->setId("focus-ring");
     m_ring->setVisible(false);
+    m_ringEdge = Rect::create(0, 0, Color::rgb(0, 0, 0, 0), kRingRadius + kRingEdge);
+    m_ringEdge->setStroke(kRingEdgeColor, kRingWidth + 2 * kRingEdge);
+    m_ringEdge->setVisible(false);
 }
 
 KeyFocus::Scope KeyFocus::scope() const
@@ -224,6 +230,8 @@ void KeyFocus::clear()
     m_focused.reset();
     m_ring->setVisible(false);
     m_ring->removeSelf();
+    m_ringEdge->setVisible(false);
+    m_ringEdge->removeSelf();
 }
 
 void KeyFocus::refresh()
@@ -247,10 +255,16 @@ void KeyFocus::refresh()
     m_ring->setSize(b.width + 2 * kRingMargin, b.height + 2 * kRingMargin);
     m_ring->setPosition(b.centre().x, b.centre().y);
     m_ring->setVisible(true);
+    m_ringEdge->setSize(b.width + 2 * (kRingMargin + kRingEdge), b.height + 2 * (kRingMargin + kRingEdge));
+    m_ringEdge->setPosition(b.centre().x, b.centre().y);
+    m_ringEdge->setVisible(true);
     Group& overlay = m_stage.layer(Layer::Overlay);
     // Kept above whatever the overlay gained since: the question's texts come and go there.
-    if (m_ring->parent() != &overlay || overlay.children().back() != m_ring) {
+    const auto& top = overlay.children();
+    if (m_ring->parent() != &overlay || top.back() != m_ring || top.size() < 2 || top[top.size() - 2] != m_ringEdge) {
+        m_ringEdge->removeSelf();
         m_ring->removeSelf();
+        overlay.insert(m_ringEdge);
         overlay.insert(m_ring);
     }
 }

@@ -57,6 +57,8 @@ private:
     std::optional<Key> m_held;
     Point m_heldAt;
     RectPtr m_ring;
+    // Its dark edge, drawn just under it and a little wider.
+    RectPtr m_ringEdge;
 };
 
 } // namespace engine

@@ -1,6 +1,6 @@
 // Requests run on a curl multi handle in a worker thread that starts with the first open request and ends
 // when none is left; new work and shutdown wake it with curl_multi_wakeup. TLS peers and host names are
-// verified, redirects are not followed, and every request has a connect and a stall time-out.
+// verified, redirects are not followed, and every request has a connect and a stall time-out and a deadline.
 #include "engine/net/curl_http_client.h"
 
 #include <curl/curl.h>
@@ -276,6 +276,7 @@ private:
             set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_timeouts.connect.count())) &&
             set(CURLOPT_LOW_SPEED_LIMIT, m_timeouts.stallBytesPerSecond) &&
             set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_timeouts.stallTime.count())) &&
+            set(CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeouts.whole.count())) &&
             set(CURLOPT_NOSIGNAL, 1L) &&
             // Lets an abandoned name lookup go without waiting for it, so that quitting never blocks.
             set(CURLOPT_QUICK_EXIT, 1L) &&

@@ -9,13 +9,22 @@
 
 namespace engine {
 
-// When a request gives up: a connection (with its TLS handshake) that takes too long, or an answer that stalls.
+// A connection (with its TLS handshake) that takes longer than this fails.
+constexpr std::chrono::milliseconds kConnectTimeout { 10000 };
+// An answer that brings fewer than kStallBytesPerSecond on average over kStallTime fails: a server that
+// never answers, or drips, ends within the connect time plus this; a slow but steady answer still completes.
+constexpr std::chrono::seconds kStallTime { 10 };
+constexpr long kStallBytesPerSecond { 32 };
+// No request lasts longer than this from its start, however steadily it drips: a bank at the body cap
+// (8 MiB) arriving at 64 KB a second takes 128 to 131 s, and this leaves it a margin.
+constexpr std::chrono::seconds kRequestDeadline { 150 };
+
+// When a request gives up.
 struct HttpTimeouts {
-    std::chrono::milliseconds connect { 10000 };
-    // Fails when fewer than `stallBytesPerSecond` arrive on average over `stallTime`: a server that never
-    // answers, or drips, ends within the connect time plus this; a slow but steady answer still completes.
-    std::chrono::seconds stallTime { 10 };
-    long stallBytesPerSecond { 32 };
+    std::chrono::milliseconds connect { kConnectTimeout };
+    std::chrono::seconds stallTime { kStallTime };
+    long stallBytesPerSecond { kStallBytesPerSecond };
+    std::chrono::milliseconds whole { kRequestDeadline };
 };
 
 class CurlHttpClient final : public HttpClient {

@@ -1,5 +1,6 @@
 // Whole-file reads and writes with POSIX calls: regular files only, bounded reads, exclusive temporary
-// files and an atomic rename.
+// files and an atomic rename. A write holds a lock on the documents folder, so that one app sweeping up
+// temporary files never takes another's that is still being written.
 #include "engine/storage/storage.h"
 
 #include "engine/core/console.h"
@@ -10,7 +11,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace engine {
@@ -52,7 +55,8 @@ std::string freshSuffix()
     return s;
 }
 
-// Temporary files that a killed write left behind, named as replaceFile names them.
+// Temporary files that a killed write left behind, named as replaceFile names them. Only to be called
+// with the folder held exclusively: then no live write owns any of them.
 void removeLeftovers(const std::string& dirPath, const std::string& name)
 {
     DIR* d = ::opendir(dirPath.c_str());
@@ -65,6 +69,19 @@ void removeLeftovers(const std::string& dirPath, const std::string& name)
             ::unlinkat(::dirfd(d), entry.c_str(), 0);
     }
     ::closedir(d);
+}
+
+// Another app's sweep holds the folder for as long as a look through it takes. One that is stopped mid-sweep
+// must not stop this write for good: after a quarter of a second it goes ahead without the lock.
+void holdShared(int dirFd)
+{
+    constexpr int kTries = 250;
+    const timespec pause { 0, 1000000 };
+    for (int i = 0; i < kTries; ++i) {
+        if (::flock(dirFd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+            return;
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 } // namespace
@@ -166,7 +183,17 @@ bool Storage::replaceFile(Directory dir, const std::string& name, const std::str
     if (dir == Directory::Resource)
         return false;
     const std::string target = path(dir, name);
-    removeLeftovers(m_documentsDir, name);
+    // Every write holds the folder shared from before its temporary file exists until it is renamed; a
+    // lock ends with the process that holds it. So the folder held exclusively means that each temporary
+    // file in it was left by a write that is over, and one that is held by another app is left alone
+    // until a later write. Locks on a folder's descriptor hold across processes and between descriptors
+    // of one process alike; where the platform has one app per folder (a browser) the lock always succeeds.
+    const int dirFd = ::open(m_documentsDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        if (::flock(dirFd, LOCK_EX | LOCK_NB) == 0)
+            removeLeftovers(m_documentsDir, name);
+        holdShared(dirFd);
+    }
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -175,21 +202,22 @@ bool Storage::replaceFile(Directory dir, const std::string& name, const std::str
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        return false;
-    const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    // rename() replaces a link in the target's place; it never writes where the link points.
-    if (::close(fd) != 0 || !ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
+    bool ok = fd >= 0;
+    if (ok) {
+        ok = writeAll(fd, data) && ::fsync(fd) == 0;
+        // rename() replaces a link in the target's place; it never writes where the link points.
+        if (::close(fd) != 0 || !ok || std::rename(temp.c_str(), target.c_str()) != 0) {
+            ::unlink(temp.c_str());
+            ok = false;
+        }
     }
-    // Make the rename itself durable; only the documents folder gets here.
-    const int dirFd = ::open(m_documentsDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        ::fsync(dirFd);
+        // Make the rename itself durable; closing the folder lets go of it.
+        if (ok)
+            ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return ok;
 }
 
 } // namespace engine

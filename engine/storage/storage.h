@@ -41,7 +41,8 @@ public:
     // Writes a temporary file of a fresh name beside the target, created exclusively and never through a
     // link, flushes it to disk and renames it over the target, so that the target holds either its old or
     // its new content, never a part. A link in the target's place is replaced, not followed. False leaves
-    // the target untouched. The resource directory is never written.
+    // the target untouched. Temporary files that killed writes of the target left are removed first, unless
+    // another write (of this app or another copy of it) holds the folder. The resource directory is never written.
     bool replaceFile(Directory dir, const std::string& name, const std::string& data) const;
     // onDone(true) once what was written to the documents directory will outlive the app: at once
     // where files are durable when written, later where the platform stores them on its own time.

@@ -1,5 +1,6 @@
-// The numbrook program's options: the four modes of the desktop ad network (live when not given), the
-// question server's address, and what each refuses; the help's list of script commands.
+// The numbrook program's options: the four modes of the desktop ad network (live when not given), how much
+// is read aloud (tap when not given), the question server's address, and what each refuses; the help's
+// list of script commands.
 #include "app/command_line.h"
 #include "engine/host/script_runner.h"
 
@@ -42,6 +43,35 @@ TEST(CommandLine, TheAdsOptionChoosesTheNetworksModeAndRefusesOthers)
             EXPECT_NE(error.find("--ads"), std::string::npos);
     }
     EXPECT_NE(app::helpText(engine::scriptCommandForms()).find("--ads MODE"), std::string::npos);
+}
+
+TEST(CommandLine, TheReadAloudOptionChoosesHowMuchIsReadTapWhenNotGiven)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        app::ReadAloud mode;
+    };
+    const Case cases[] = {
+        { {}, true, app::ReadAloud::Tap },
+        { { "--read-aloud", "auto" }, true, app::ReadAloud::Auto },
+        { { "--read-aloud", "tap" }, true, app::ReadAloud::Tap },
+        { { "--read-aloud", "off" }, true, app::ReadAloud::Off },
+        { { "--read-aloud", "Auto" }, false, {} },
+        { { "--read-aloud", "" }, false, {} },
+        { { "--read-aloud" }, false, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("none") : c.args.back());
+        app::CommandLine cl;
+        std::string error;
+        EXPECT_EQ(app::parseCommandLine(c.args, cl, error), c.ok);
+        if (c.ok)
+            EXPECT_EQ(cl.settings.readAloud, c.mode);
+        else
+            EXPECT_NE(error.find("--read-aloud"), std::string::npos) << error;
+    }
+    EXPECT_NE(app::helpText(engine::scriptCommandForms()).find("--read-aloud MODE"), std::string::npos);
 }
 
 TEST(CommandLine, TheServerOptionTakesOnlyWebAddresses)

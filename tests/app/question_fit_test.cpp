@@ -110,6 +110,26 @@ TEST(QuestionFit, TheCheckerMeasuresWithTheFontEachPlatformsStartUpPicks)
     }
 }
 
+TEST(QuestionFit, AQuestionOfOneWordTooWideAtEverySizeIsBrokenAndDrawnInItsBox)
+{
+    const std::string word(1000, '7');
+    const json record = { { "question_en", word }, { "answer", "A" }, { "choicea", 1 },
+                          { "choiceb", 2 },        { "choicec", 3 },  { "choiced", 4 } };
+    for (const char* device : { "iphone-640x1136", "ipad-1536x2048" }) {
+        SCOPED_TRACE(device);
+        auto t = launchWith(record, device);
+        ASSERT_TRUE(t->tapImage("button/btn_exec.png"));
+        t->advance(500ms);
+        const auto question = dumped(*t, word);
+        ASSERT_TRUE(question);
+        EXPECT_GT((*question)["inkWidth"].get<double>(), kQuestionBox.width / 2) << "nothing drawn";
+        EXPECT_LE((*question)["inkWidth"].get<double>(), kQuestionBox.width);
+        EXPECT_GT((*question)["inkHeight"].get<double>(), kQuestionBox.height) << "too long to fit: cut at the box";
+        for (const std::string& line : t->harness().console().diagnostics())
+            EXPECT_EQ(line.find("not drawn"), std::string::npos) << line;
+    }
+}
+
 // The build's resources without the shipped question file.
 class ResourcesWithoutQuestions {
 public:

@@ -92,6 +92,38 @@ TEST(QuestionSource, AWorkingCopyThatIsNoListOfRecordsGivesWayToTheShippedQuesti
     }
 }
 
+TEST(QuestionSource, WhenTheShippedQuestionsAreUnusableTooTheConsoleSaysThatNothingIsPlayed)
+{
+    const std::string nothing = "question file unusable, and the shipped questions too: no questions to play";
+    for (const std::optional<std::string>& shippedText : { std::optional<std::string>(), std::optional<std::string>("[{") }) {
+        SCOPED_TRACE(shippedText ? "a broken shipped file" : "no shipped file");
+        // The build's resources, with the shipped question file left out or broken.
+        testing_support::TempDir resources;
+        for (const auto& entry : std::filesystem::directory_iterator(NUMBROOK_RESOURCE_DIR))
+            if (entry.path().filename() != QuestionStore::kFileName)
+                std::filesystem::create_symlink(entry.path(), std::filesystem::path(resources.path()) / entry.path().filename());
+        if (shippedText)
+            std::ofstream(std::filesystem::path(resources.path()) / QuestionStore::kFileName) << *shippedText;
+        testing_support::TestAppOptions options;
+        options.surface = engine::Surface::Null;
+        options.resourceDir = resources.path();
+        testing_support::TestApp t(options);
+        t.advance(500ms);
+        ASSERT_TRUE(t.tapImage("button/btn_exec.png"));
+        t.advance(500ms);
+        const auto* screen = dynamic_cast<const ScrExer*>(t.runtime().screens().find(ScrExer::kName));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->quiz().questionCount(), 0u);
+        EXPECT_TRUE(t.showsText("No questions to show yet."));
+        const engine::Console& console = t.harness().console();
+        EXPECT_EQ(console.count(nothing), 1);
+        EXPECT_EQ(console.count("question file unusable, using the shipped questions"), 0);
+        EXPECT_NE(std::find_if(console.diagnostics().begin(), console.diagnostics().end(),
+                               [](const std::string& d) { return d.rfind("quiz: the shipped copy ", 0) == 0; }),
+                  console.diagnostics().end());
+    }
+}
+
 TEST(QuestionSource, AUsableWorkingCopyIsReadAfreshAtEveryQuizStart)
 {
     testing_support::TestAppOptions options;

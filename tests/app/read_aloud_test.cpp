@@ -67,8 +67,9 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
             const auto speaker = t->harness().findId("speaker");
             const auto panel = t->harness().findImage("images/comments.png");
             ASSERT_TRUE(speaker && panel);
-            EXPECT_NEAR(speaker->width, 30, 0.01);
-            EXPECT_NEAR(speaker->height, 30, 0.01);
+            // A finger's target: at least 44 units square.
+            EXPECT_GE(speaker->width, 44);
+            EXPECT_GE(speaker->height, 44);
             EXPECT_GE(speaker->x, panel->x);
             EXPECT_GE(speaker->y, panel->y);
             EXPECT_LE(speaker->x + speaker->width, panel->x + panel->width);
@@ -126,9 +127,10 @@ TEST_F(ReadAloudTest, TheSpeakerSitsInThePanelsCornerClearOfEveryQuestionAndElem
                     EXPECT_NE(reaching(shaper.fit(texts.question, style).layout), 0u)
                         << texts.question << " reaches the speaker with line " << line;
                 }
-                // The questions of the banks are short: drawn at their own size, none made smaller for the speaker.
+                // The questions of the banks are short: the few whose third line is wide enough to reach the
+                // finger-sized speaker are drawn at most two sizes smaller, none smaller still.
                 if (texts.question.size() < 100) {
-                    EXPECT_EQ(query->drawnSize(), kQuestionTextSize) << texts.question;
+                    EXPECT_GE(query->drawnSize(), kQuestionTextSize - 2) << texts.question;
                 }
             }
             s.cleanQuestionGroup();
@@ -255,10 +257,13 @@ TEST_F(ReadAloudTest, ANewQuestionExitAndTheEndOfTheQuizStopTheSpeech)
                 t->tapText("Next");
             ASSERT_TRUE(pressSpeaker());
             ASSERT_TRUE(audio().isSpeaking());
+            const std::size_t said = audio().spoken().size();
             ASSERT_TRUE(t->tapText(c.release));
-            EXPECT_FALSE(audio().isSpeaking());
             EXPECT_EQ(audio().stops(), 1);
             EXPECT_EQ(screen(mode)->quiz().stage(), c.after);
+            // The end is the one that says something new: the score, in place of the reading.
+            EXPECT_EQ(audio().isSpeaking(), c.after == QuizStage::Ended);
+            EXPECT_EQ(audio().spoken().size(), said + (c.after == QuizStage::Ended ? 1 : 0));
         }
     }
 }
@@ -280,7 +285,7 @@ TEST_F(ReadAloudTest, APressWithNoQuestionOnScreenSaysNothing)
     EXPECT_TRUE(audio().spoken().empty());
 }
 
-TEST_F(ReadAloudTest, EachAnswerPlaysItsSoundOnceAndUnderSpeechItIsDuckedNotStopped)
+TEST_F(ReadAloudTest, EachAnswerPlaysItsSoundOnceAndUnderSpeechItIsDucked)
 {
     const AnswerSounds sounds;
     launch();
@@ -303,8 +308,11 @@ TEST_F(ReadAloudTest, EachAnswerPlaysItsSoundOnceAndUnderSpeechItIsDuckedNotStop
     ASSERT_EQ(audio().sounds().size(), 2u);
     EXPECT_EQ(audio().sounds()[1].duration, sounds.wrong().duration());
     EXPECT_TRUE(audio().sounds()[1].ducked);
-    EXPECT_TRUE(audio().isSpeaking()) << "an answer does not stop the reading";
+    // The answer's own words follow once the tone has rung, in place of the reading.
+    EXPECT_TRUE(audio().isSpeaking());
     EXPECT_EQ(audio().stops(), 0);
+    t->advance(std::chrono::milliseconds(sounds.wrong().duration()));
+    EXPECT_EQ(audio().spoken().back().rfind("The answer is ", 0), 0u) << audio().spoken().back();
 }
 
 } // namespace

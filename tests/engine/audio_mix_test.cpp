@@ -159,6 +159,48 @@ TEST(AudioMix, NewSpeechReplacesTheOldAndSoundsOverlap)
     EXPECT_EQ(out[15], 400);
 }
 
+TEST(AudioMix, SpeechAddedWhileItPlaysJoinsItsEndAndItsPlayedSamplesAreCounted)
+{
+    AudioMix mix(1000);
+    mix.setSpeech(constant(30, 100));
+    mix.addSound(constant(40, 40));
+    mix.advance(20);
+    const auto more = constant(30, 200);
+    mix.appendSpeech(more.data(), more.size());
+    EXPECT_EQ(mix.speechLeft(), 40u);
+    EXPECT_EQ(mix.speechPlayed(), 20u);
+    const auto out = mix.render();
+    ASSERT_EQ(out.size(), 40u);
+    EXPECT_EQ(out[5], 100 + 40 / 4) << "the sound ducked under the first part";
+    EXPECT_EQ(out[15], 200 + 40 / 4) << "and under the part added";
+    EXPECT_EQ(out[30], 200);
+    // Past its end the count stops; new speech counts from nothing.
+    mix.advance(100);
+    EXPECT_EQ(mix.speechPlayed(), 60u);
+    mix.setSpeech(constant(10, 1));
+    EXPECT_EQ(mix.speechPlayed(), 0u);
+}
+
+TEST(RecordingAudio, ThePlaceOfTheSpeechMovesWordByWordAtTheRecordedPace)
+{
+    ManualClock clock;
+    RecordingAudio audio(clock);
+    EXPECT_FALSE(audio.speechPosition());
+    audio.speak("Café one two");  // "é" is two bytes: "one" begins at byte 6, "two" at 10.
+    const auto at = [&](Milliseconds ms) {
+        clock.advance(ms);
+        return audio.speechPosition();
+    };
+    EXPECT_EQ(at(0), 0u);
+    EXPECT_EQ(at(4 * RecordingAudio::kMsPerCharacter), 0u) << "the space after Café is still Café's";
+    EXPECT_EQ(at(RecordingAudio::kMsPerCharacter), 6u);
+    EXPECT_EQ(at(4 * RecordingAudio::kMsPerCharacter), 10u);
+    EXPECT_FALSE(at(3 * RecordingAudio::kMsPerCharacter)) << "ended";
+    audio.speak("three four");
+    audio.stopSpeech();
+    EXPECT_FALSE(audio.speechPosition()) << "stopped";
+}
+
 TEST(AudioMix, StoppedSpeechFadesOutWithinAFewMillisecondsAndLeavesTheSounds)
 {
     AudioMix mix(22050);

@@ -1,5 +1,5 @@
-// The libcurl client against the crude socket server: servers that never answer or drip give up within
-// the time-outs, a slow but steady answer completes, and the worker thread is there only while a request is open.
+// The libcurl client against the crude socket server: servers that never answer, drip, or drip just above
+// the stall floor for ever give up within the time-outs, a slow but steady answer completes, and the worker thread is there only while a request is open.
 #include "engine/core/event_loop.h"
 #include "engine/net/curl_http_client.h"
 #include "tests/support/child_process.h"
@@ -49,7 +49,7 @@ std::string bodyOf(std::size_t bytes)
     return body + "0]";
 }
 
-TEST(CurlHttpClient, StalledAnswersGiveUpAndSteadyOnesComplete)
+TEST(CurlHttpClient, StalledAndEndlessAnswersGiveUpAndSteadyOnesComplete)
 {
     const std::string steadyBody = bodyOf(1500);
     struct Case {
@@ -64,6 +64,9 @@ TEST(CurlHttpClient, StalledAnswersGiveUpAndSteadyOnesComplete)
           engine::HttpOutcome::Failed, "" },
         { "a head, then silence", { "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[1,", 0, RawReply::Ending::Hold },
           engine::HttpOutcome::Failed, "" },
+        // 640 bytes a second, twenty times the stall floor, for a hundred seconds: only the deadline ends it.
+        { "drips above the stall floor without end",
+          { httpReply(200, bodyOf(64000)), 0, RawReply::Ending::Close, 64, 100ms }, engine::HttpOutcome::Failed, "" },
         // About 1,000 bytes a second for a second and a half, well above the stall limit.
         { "slow but steady", { httpReply(200, steadyBody), 0, RawReply::Ending::Close, 100, 100ms },
           engine::HttpOutcome::Answered, steadyBody },
@@ -71,8 +74,9 @@ TEST(CurlHttpClient, StalledAnswersGiveUpAndSteadyOnesComplete)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RawHttpServer server(c.reply);
-        // Under a second of stalling is enough to tell; the default gives a stalled server ten seconds.
-        Fixture f({ 2000ms, 1s, 32 });
+        // Under a second of stalling and a few seconds in all are enough to tell; the defaults give a stalled
+        // server ten seconds and any request 150.
+        Fixture f({ 2000ms, 1s, 32, 3000ms });
         const auto answer = f.get(server.baseUrl() + "/q", 15s);
         ASSERT_TRUE(answer.has_value()) << "the request never ended";
         EXPECT_EQ(answer->outcome, c.outcome) << answer->error;
@@ -83,12 +87,18 @@ TEST(CurlHttpClient, StalledAnswersGiveUpAndSteadyOnesComplete)
     }
 }
 
-TEST(CurlHttpClient, TheDefaultTimeOutsEndAStalledRequestWithinTwentySeconds)
+TEST(CurlHttpClient, TheDefaultTimeOutsEndEveryRequestYetLetAFullBankArriveSlowly)
 {
     const engine::HttpTimeouts defaults;
     EXPECT_LE(defaults.connect + defaults.stallTime, 20s);
     // A byte a second counts as stalled.
     EXPECT_GT(defaults.stallBytesPerSecond, 1);
+    // A body at the cap, at 64 KB a second after a connection that takes half the connect time, is in
+    // before the deadline.
+    const auto fullBank = std::chrono::duration<double>(engine::HttpClient::kMaxBodyBytes / 64000.0)
+                          + defaults.connect / 2;
+    EXPECT_LT(fullBank, defaults.whole);
+    EXPECT_LE(defaults.whole, 150s);
 }
 
 TEST(CurlHttpClient, TheWorkerThreadIsThereOnlyWhileARequestIsOpen)

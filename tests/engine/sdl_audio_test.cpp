@@ -26,6 +26,29 @@ TEST(EspeakSynth, SpeaksEnglishIntoMemoryLongerTextsTakingLonger)
     EXPECT_TRUE(synth.synthesize("").empty());
 }
 
+TEST(EspeakSynth, ComesInChunksAndTellsWhereEachWordBeginsInTheTextAndTheSpeech)
+{
+    EspeakSynth synth;
+    ASSERT_TRUE(synth.hasVoice()) << synth.problem();
+    // A character past the first byte: "é" is two bytes of UTF-8, so the words after it start a byte later.
+    const std::string text = "Café: three plus four. A: seven.";
+    std::vector<SpokenWord> words;
+    std::size_t chunks = 0, samples = 0;
+    synth.stream(text, [&](const std::int16_t*, std::size_t count, const std::vector<SpokenWord>& found) {
+        chunks += count > 0 ? 1 : 0;
+        samples += count;
+        words.insert(words.end(), found.begin(), found.end());
+    });
+    EXPECT_GT(chunks, 5u) << "handed over whole, not as it is made";
+    std::vector<std::size_t> bytes;
+    for (const SpokenWord& w : words)
+        bytes.push_back(w.byte);
+    EXPECT_EQ(bytes, (std::vector<std::size_t> { 0, 7, 13, 18, 24, 27 })) << "words at the bytes of Café, three, plus, four, A, seven";
+    for (std::size_t i = 1; i < words.size(); ++i)
+        EXPECT_GT(words[i].sample, words[i - 1].sample);
+    EXPECT_LT(words.back().sample, samples);
+}
+
 TEST(EspeakSynth, AVoiceThatIsNotThereIsReportedNotFatal)
 {
     EspeakSynth synth("no-such-voice-xx");
@@ -45,10 +68,15 @@ public:
     bool hasVoice() const override { return m_voice; }
     std::string problem() const override { return m_voice ? "" : "no voice data"; }
     int sampleRate() const override { return 22050; }
-    std::vector<std::int16_t> synthesize(const std::string& text) override
+    // In ten chunks, a word at the start of each.
+    void stream(const std::string& text, const OnChunk& onChunk) override
     {
         ++calls;
-        return m_voice && !text.empty() ? std::vector<std::int16_t>(22050, 2000) : std::vector<std::int16_t> {};
+        if (!m_voice || text.empty())
+            return;
+        const std::vector<std::int16_t> chunk(2205, 2000);
+        for (std::size_t i = 0; i < 10; ++i)
+            onChunk(chunk.data(), chunk.size(), { SpokenWord { i * chunk.size(), i } });
     }
     int calls { 0 };
 

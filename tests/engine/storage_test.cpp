@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -87,6 +92,74 @@ TEST_F(StorageTest, WritesNeverFollowALink)
     fs::create_directory(documents.path() + "/q.json.tmp");
     EXPECT_TRUE(storage.replaceFile(Directory::Documents, "q.json", "newer"));
     EXPECT_TRUE(fs::is_directory(documents.path() + "/q.json.tmp"));
+}
+
+TEST_F(StorageTest, TemporaryFilesAreSweptOnlyWhenNoOtherWriteHoldsTheFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string leftover = documents.path() + "/q.json.tmp.k1lled00";
+    std::ofstream(leftover) << "[1,";
+    // Another app in the middle of a write holds the folder shared; one stopped in the middle of a sweep
+    // holds it exclusively, which must not stop the write for good.
+    for (int lock : { LOCK_SH, LOCK_EX }) {
+        SCOPED_TRACE(lock == LOCK_SH ? "a write" : "a sweep");
+        const int held = ::open(documents.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, lock), 0);
+        EXPECT_TRUE(storage.replaceFile(Directory::Documents, "q.json", "first"));
+        EXPECT_TRUE(fs::exists(leftover)) << "another write's temporary file was taken";
+        ::close(held);
+    }
+    ASSERT_TRUE(storage.replaceFile(Directory::Documents, "q.json", "second"));
+    EXPECT_FALSE(fs::exists(leftover)) << "a killed write's temporary file stays";
+    EXPECT_EQ(storage.readFile(Directory::Documents, "q.json"), "second");
+}
+
+// Each child process writes the file `writes` times as soon as the parent lets them all go; its exit code is
+// the number of writes that failed.
+TEST_F(StorageTest, AppsWritingOneFolderAtOnceLoseNoWrite)
+{
+    namespace fs = std::filesystem;
+    constexpr int kWrites = 100;
+    for (int apps : { 2, 3 }) {
+        SCOPED_TRACE(std::to_string(apps) + " apps");
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int a = 0; a < apps; ++a) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(go[1]);
+                char byte = 0;
+                const bool released = ::read(go[0], &byte, 1) == 0;
+                // Each app has its own store, as a process of its own would.
+                const Storage own(resources.path(), documents.path());
+                int failed = 0;
+                for (int w = 0; w < kWrites; ++w)
+                    failed += own.replaceFile(Directory::Documents, "q.json", std::to_string(a) + ":" + std::to_string(w))
+                        ? 0 : 1;
+                ::_exit(released ? std::min(failed, 100) : 101);
+            }
+            children.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]);  // The end of the pipe lets every child go at once.
+        int lost = 0;
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 101);
+            lost += WEXITSTATUS(status);
+        }
+        EXPECT_EQ(lost, 0) << "writes lost of " << apps * kWrites;
+        std::set<std::string> last;
+        for (int a = 0; a < apps; ++a)
+            last.insert(std::to_string(a) + ":" + std::to_string(kWrites - 1));
+        EXPECT_EQ(last.count(storage.readFile(Directory::Documents, "q.json").value_or("")), 1u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(documents.path()), {}), 1) << "no temporary left";
+    }
 }
 
 TEST_F(StorageTest, ReadsOnlyRegularFilesWithinTheirBoundEachRefusalWithOneDiagnostic)

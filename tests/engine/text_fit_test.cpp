@@ -62,6 +62,8 @@ TEST_F(TextFitTest, ATooBigTextTakesTheLargestSizeThatFitsDownToTheSmallest)
         { "no height: only the width counts", "aaaa bbbb cccc dddd eeee ffff gggg", { 100, 0 }, 20, 20, true },
         { "too long even at the smallest", std::string(40, 'x'), { 100, 40 }, 20, 12, false },
         { "one step smaller", "abcdefghijk", { 100, 40 }, 20, 18, true },
+        // 180 wide even at 12: broken into lines of ten characters, three of which fit at 20.
+        { "a word too wide at every size", std::string(30, 'x'), { 100, 100 }, 20, 20, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,11 +88,12 @@ TEST_F(TextFitTest, WithoutASmallestSizeOrABoxNothingShrinks)
     for (const TextStyle& s : { style(20, { 100, 40 }, 0), style(20, { 100, 40 }, 20), style(20, { 100, 40 }, 30) }) {
         const FittedLayout f = shaper->fit(text, s);
         EXPECT_DOUBLE_EQ(f.size, 20);
-        EXPECT_EQ(f.layout.width, 400);
+        EXPECT_EQ(f.layout.width, 100) << "the word is broken to the box's width, not shrunk";
     }
     TextStyle unboxed = style(20, { 100, 40 }, 12);
     unboxed.box.reset();
     EXPECT_DOUBLE_EQ(shaper->fit(text, unboxed).size, 20);
+    EXPECT_EQ(shaper->fit(text, unboxed).layout.width, 400);
 }
 
 TEST_F(TextFitTest, ATextReportsTheSizeItIsDrawnAtAndItsInkBesideItsBox)
@@ -105,7 +108,7 @@ TEST_F(TextFitTest, ATextReportsTheSizeItIsDrawnAtAndItsInkBesideItsBox)
     EXPECT_DOUBLE_EQ(t->inkSize().width, 30);
     t->setText(std::string(40, 'x'));
     EXPECT_DOUBLE_EQ(t->drawnSize(), 12);
-    EXPECT_GT(t->inkSize().width, t->size().width) << "what overflows shows as ink wider than the box";
+    EXPECT_GT(t->inkSize().height, t->size().height) << "what overflows shows as ink taller than the box";
 }
 
 const Color kWhite = Color::rgb(255, 255, 255);

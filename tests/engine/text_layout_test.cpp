@@ -86,9 +86,29 @@ TEST_F(TextLayoutTest, WrapsBetweenWordsWithinTheBoxWidth)
         EXPECT_LE(line.width, 90);
 }
 
-TEST_F(TextLayoutTest, AWordWiderThanTheBoxStaysWholeOnItsLine)
+// These words are too wide at every size the style allows (it has no smaller one): each is broken between
+// characters, on a line of its own, and what follows may join its last piece.
+TEST_F(TextLayoutTest, AWordWiderThanTheBoxIsBrokenBetweenCharacters)
 {
-    EXPECT_EQ(lineTexts(lay("ab abcdefghijkl cd", 50)), (std::vector<std::string> { "ab", "abcdefghijkl", "cd" }));
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        { "between words", "ab abcdefghijkl cd", { "ab", "abcde", "fghij", "kl cd" } },
+        { "a thousand digits", std::string(1000, '7'), std::vector<std::string>(200, "77777") },
+        // U+0301 stays with its "e", U+200D with both its neighbours.
+        { "never before a mark", "aaaae\xCC\x81" "bbbb", { "aaaa", "e\xCC\x81" "bbb", "b" } },
+        { "never across a joiner", "aaaa\xE2\x80\x8D" "bcd", { "aaa", "a\xE2\x80\x8D" "bcd" } },
+        { "blanks stay with the last piece", "abcdefg  h", { "abcde", "fg  h" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextLayout l = lay(c.text, 50);
+        EXPECT_EQ(lineTexts(l), c.lines);
+        EXPECT_LE(l.width, 50);
+    }
 }
 
 TEST_F(TextLayoutTest, GlyphsTheFontLacksComeFromTheFallbackInRunsOfTheirOwn)

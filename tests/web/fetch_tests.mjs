@@ -41,7 +41,10 @@ function recordFetches(phone, origin) {
   return paths;
 }
 
-const fonts = (paths) => paths.filter((p) => p.startsWith('/fonts/')).sort();
+// The font files among them, by their plain names ("Roboto-Light.ttf" for Roboto-Light.HASH.ttf).
+const fontNames = (paths) => paths.filter((p) => p.endsWith('.ttf'))
+  .map((p) => p.slice(p.lastIndexOf('/') + 1).replace(/\.[0-9a-f]{8,}\.ttf$/, '.ttf'));
+const fonts = (paths) => [...new Set(fontNames(paths))].sort();
 
 function check(condition, message) {
   if (!condition)
@@ -86,10 +89,10 @@ export function addFetchTests(test, context) {
       // Before the first frame the menu's title font, in the platform's light or regular face; then the
       // platform's text fonts and the dialogs' theme (Roboto) in the background; never the other
       // platform's, nor the fallback.
-      { device: 'iPhone', first: ['/fonts/Roboto-Light.ttf'],
-        all: ['/fonts/Roboto-Bold.ttf', '/fonts/Roboto-Light.ttf', '/fonts/Roboto-Regular.ttf'] },
-      { device: 'Android', first: ['/fonts/OpenSans-Regular.ttf'],
-        all: ['/fonts/OpenSans-Bold.ttf', '/fonts/OpenSans-Regular.ttf', '/fonts/Roboto-Bold.ttf', '/fonts/Roboto-Regular.ttf'] },
+      { device: 'iPhone', first: ['Roboto-Light.ttf'],
+        all: ['Roboto-Bold.ttf', 'Roboto-Light.ttf', 'Roboto-Regular.ttf'] },
+      { device: 'Android', first: ['OpenSans-Regular.ttf'],
+        all: ['OpenSans-Bold.ttf', 'OpenSans-Regular.ttf', 'Roboto-Bold.ttf', 'Roboto-Regular.ttf'] },
     ];
     for (const c of cases) {
       const phone = await Phone.open(browser, kDevices[c.device]);
@@ -103,8 +106,8 @@ export function addFetchTests(test, context) {
         const first = await phone.page.evaluate(() => {
           const frame = performance.getEntriesByName('numbrook-first-frame')[0].startTime;
           return performance.getEntriesByType('resource').filter((r) => r.startTime < frame)
-            .map((r) => new URL(r.name).pathname).filter((p) => p.startsWith('/fonts/')).sort();
-        });
+            .map((r) => new URL(r.name).pathname);
+        }).then(fonts);
         check(JSON.stringify(first) === JSON.stringify(c.first), `${c.device}: by the first frame the fonts ${first}`);
         await phone.page.waitForTimeout(1000);
         check(JSON.stringify(fonts(paths)) === JSON.stringify(c.all), `${c.device}: the menu fetched the fonts ${fonts(paths)}`);
@@ -126,9 +129,9 @@ export function addFetchTests(test, context) {
           await phone.page.waitForTimeout(100);
         }
         const deadline = Date.now() + 10000;
-        while (!fonts(paths).includes('/fonts/DroidSansFallbackFull.ttf') && Date.now() < deadline)
+        while (!fonts(paths).includes('DroidSansFallbackFull.ttf') && Date.now() < deadline)
           await phone.page.waitForTimeout(100);
-        check(fonts(paths).includes('/fonts/DroidSansFallbackFull.ttf'), `${c.device}: no fallback for a full-width text`);
+        check(fonts(paths).includes('DroidSansFallbackFull.ttf'), `${c.device}: no fallback for a full-width text`);
         await phone.page.waitForTimeout(300);
         check(!phone.others.some((l) => /cannot open the font|could not be fetched/.test(l)),
           `${c.device}: ${phone.others.filter((l) => /font|fetched/.test(l))}`);

@@ -29,12 +29,18 @@ export function chromiumPath() {
   return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
 }
 
+const kChromiumArgs = ['--no-sandbox', '--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-default-apps',
+  '--disable-features=Translate,MediaRouter'];
+
 export async function launchBrowser() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--no-sandbox', '--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run', '--disable-default-apps', '--disable-features=Translate,MediaRouter'],
-  });
+  return chromium.launch({ executablePath: chromiumPath(), args: kChromiumArgs });
+}
+
+// A browser on a profile on disk, as a user's: what Chromium only does outside an incognito profile
+// (installing an app) needs one.
+export async function launchProfile(dir, options = {}) {
+  return chromium.launchPersistentContext(dir, { executablePath: chromiumPath(), args: kChromiumArgs, ...options });
 }
 
 export class Phone {

@@ -6,6 +6,8 @@ import { startServer } from './static_server.mjs';
 import { installOutputMeter, installSpeechStandIn } from './speech_stand_in.mjs';
 import { servesSites, startQuestionServer } from './question_server.mjs';
 import { addFetchTests } from './fetch_tests.mjs';
+import { addInstalledAppTests } from './installed_app.mjs';
+import { addPageTests } from './page_shell.mjs';
 import { readFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -208,22 +210,22 @@ test('a mouse acts as the finger, and a desktop browser gets a portrait content 
   }
 });
 
-test('turned to landscape, the canvas is refitted into the window and touches still land', async () => {
-  const phone = await Phone.open(browser, kDevices.iPhone);
+test('a tablet turned to landscape refits the canvas into the window, and touches still land', async () => {
+  const phone = await Phone.open(browser, kDevices.iPad);
   try {
     await phone.goto(`${site.url}/?ads=off&server=${encodeURIComponent(kDeadServer)}`);
     await phone.waitFor((o) => image('button/btn_exec.png')(o) && o.alpha === 1, 'the menu');
-    await phone.page.setViewportSize({ width: 844, height: 390 });
+    await phone.page.setViewportSize({ width: 1024, height: 768 });
     await phone.page.waitForTimeout(200);
     const box = await phone.page.evaluate(() => {
       const r = document.getElementById('canvas').getBoundingClientRect();
       return { left: r.left, top: r.top, width: r.width, height: r.height };
     });
     // The portrait canvas, as high as the window and centred across it.
-    check(Math.abs(box.height - 390) < 1 && Math.abs(box.top) < 1, `the canvas box is ${JSON.stringify(box)}`);
-    check(Math.abs(box.left + box.width / 2 - 422) < 1, `the canvas is not centred: ${JSON.stringify(box)}`);
-    check(Math.abs(box.width / box.height - 1170 / 2532) < 0.01, `the canvas lost its shape: ${JSON.stringify(box)}`);
-    await phone.page.screenshot({ path: path.join(shotsDir, 'landscape.png') });
+    check(Math.abs(box.height - 768) < 1 && Math.abs(box.top) < 1, `the canvas box is ${JSON.stringify(box)}`);
+    check(Math.abs(box.left + box.width / 2 - 512) < 1, `the canvas is not centred: ${JSON.stringify(box)}`);
+    check(Math.abs(box.width / box.height - 1536 / 2048) < 0.01, `the canvas lost its shape: ${JSON.stringify(box)}`);
+    await phone.page.screenshot({ path: path.join(shotsDir, 'landscape-tablet.png') });
     await openExercise(phone);
   } finally {
     await phone.close();
@@ -358,8 +360,201 @@ test('with no speech synthesis, or no voice in it, the quiz plays on after one d
 
 addFetchTests(test, () => ({ site, browser }));
 
+// The letter of the answer box whose centre is nearest an object's.
+async function nearestBox(phone, o) {
+  const boxes = (await phone.dump()).filter((b) => /^images\/box_[a-d]\.png$/.test(b.image || ''));
+  let best = null, distance = Infinity;
+  for (const b of boxes) {
+    const d = Math.hypot(b.x + b.width / 2 - (o.x + o.width / 2), b.y + b.height / 2 - (o.y + o.height / 2));
+    if (d < distance)
+      [best, distance] = [b.image[11].toUpperCase(), d];
+  }
+  return distance < 1 ? best : null;
+}
+
+const lastSpoken = async (phone) => (await speechCalls(phone)).filter((c) => c.call === 'speak').map((c) => c.text).pop();
+
+async function waitForSaid(phone, match, what) {
+  await phone.page.waitForFunction((m) => window.speechRecord.calls.some((c) => c.call === 'speak' && new RegExp(m).test(c.text)),
+    match.source, { timeout: 5000 })
+    .catch(async () => { throw new Error(`${what}: the synthesis was asked ${JSON.stringify(await speechCalls(phone))}`); });
+}
+
+// The loudest sample the page plays from now until `ms` later.
+async function peakOver(phone, ms, action) {
+  const from = await phone.page.evaluate(() => performance.now());
+  await action();
+  await phone.page.waitForTimeout(ms);
+  return phone.page.evaluate((t) => Math.max(0, ...window.audioBlocks.filter((b) => b.t >= t).map((b) => b.peak)), from);
+}
+
+test('a pupil hears a praise, the right answer and the score, sees the right box ringed and the box being read lit', async () => {
+  const phone = await Phone.open(browser, kDevices.iPhone);
+  try {
+    await installSpeechStandIn(phone.page, 'voices');
+    await phone.goto(`${site.url}/?ads=off`);
+    await phone.waitForLog(`Total Question:\t${bank.length}`);
+    const firstText = await openExercise(phone);
+    const first = bank.find((r) => r.question_en === firstText);
+    await phone.touchWhenShown(image(`images/box_${first.answer.toLowerCase()}.png`), 'the right box');
+    await waitForSaid(phone, /^Well done!$/, 'a right answer');
+    check(!(await phone.find(id('right_box'))), 'a ring after a right answer');
+
+    await phone.touchWhenShown(text('Next'), 'Next');
+    const secondText = (await phone.waitFor((o) => o.id === 'query_text' && o.text !== first.question_en, 'the second question')).text;
+    const record = bank.find((r) => r.question_en === secondText);
+    check(record, `"${secondText}" is not a downloaded question`);
+    const wrong = 'ABCD'.split('').find((l) => l !== record.answer);
+    await phone.touchWhenShown(image(`images/box_${wrong.toLowerCase()}.png`), 'a wrong box');
+    await waitForSaid(phone, new RegExp(`^The answer is ${record.answer}: [^.]+\\.$`), 'a wrong answer');
+    const ring = await phone.waitFor(id('right_box'), 'the ring around the right box');
+    check(await nearestBox(phone, ring) === record.answer, `the ring is around box ${await nearestBox(phone, ring)}`);
+    await phone.page.screenshot({ path: path.join(shotsDir, 'right-box.png') });
+
+    // The reading: the light follows the browser's boundary events from box to box, and goes at the end.
+    await phone.touch(await phone.waitFor(id('speaker'), 'the speaker button'));
+    const lit = [];
+    await waitForSaid(phone, / A: [^.]+\. B: [^.]+\. C: [^.]+\. D: [^.]+\.$/, 'the press');
+    const reading = await lastSpoken(phone);
+    const deadline = Date.now() + 60 * reading.length + 3000;
+    let shot = false;
+    while (Date.now() < deadline) {
+      const light = await phone.find(id('reading_box'));
+      if (light) {
+        const letter = await nearestBox(phone, light);
+        if (lit[lit.length - 1] !== letter)
+          lit.push(letter);
+        if (letter === 'B' && !shot) {
+          await phone.page.screenshot({ path: path.join(shotsDir, 'reading.png') });
+          shot = true;
+        }
+      } else if (lit.length > 0 && (await speechEvents(phone)).some((e) => e.type === 'end' && e.text === reading)) {
+        break;
+      }
+      await phone.page.waitForTimeout(40);
+    }
+    check(lit.join('') === 'ABCD', `the light went ${JSON.stringify(lit)} while "${reading}" was read`);
+    await phone.page.waitForTimeout(200);
+    check(!(await phone.find(id('reading_box'))), 'the light stayed after the reading ended');
+
+    await phone.touchWhenShown(text('Next'), 'Next');
+    await phone.waitFor((o) => o.id === 'query_text' && o.text !== secondText, 'the third question');
+    check(!(await phone.find(id('right_box'))), 'the ring stayed on the next question');
+    for (let i = 3; i <= 15; ++i) {
+      await phone.touchWhenShown(text('Next'), 'Next');
+      await phone.page.waitForTimeout(60);
+    }
+    await phone.waitFor(text(' Exercise Complete！ \n\nCorrect：1'), 'the end dialog');
+    await waitForSaid(phone, /^You got 1 right out of 15\.$/, 'the end');
+  } finally {
+    await phone.close();
+  }
+});
+
+test('read=off says nothing and shows no speaker, the sounds stay; read=auto reads each question as it is shown', async () => {
+  for (const mode of ['off', 'auto']) {
+    const phone = await Phone.open(browser, kDevices.iPhone);
+    try {
+      await installSpeechStandIn(phone.page, 'voices');
+      await installOutputMeter(phone.page);
+      await phone.goto(`${site.url}/?ads=off&read=${mode}`);
+      await phone.waitForLog(`Total Question:\t${bank.length}`);
+      const question = await openExercise(phone);
+      const record = bank.find((r) => r.question_en === question);
+      if (mode === 'auto') {
+        await waitForSaid(phone, / A: [^.]+\. B: [^.]+\. C: [^.]+\. D: [^.]+\.$/, 'read=auto');
+        check(!!(await phone.find(id('speaker'))), 'read=auto: no speaker');
+        continue;
+      }
+      check(!(await phone.find(id('speaker'))), 'read=off: a speaker');
+      const peak = await peakOver(phone, 900, () =>
+        phone.touchWhenShown(image(`images/box_${record.answer.toLowerCase()}.png`), 'the right box'));
+      await phone.waitFor(id('btn_yes'), 'the tick');
+      check(peak > 0.05, `read=off: the chime peaked at ${peak.toFixed(3)}`);
+      check((await speechCalls(phone)).every((c) => c.call !== 'speak'), `read=off: ${JSON.stringify(await speechCalls(phone))}`);
+    } finally {
+      await phone.close();
+    }
+  }
+});
+
+test('the first chime of a fresh page sounds: the audio context is made inside the first touch', async () => {
+  const phone = await Phone.open(browser, kDevices.iPhone);
+  try {
+    await installOutputMeter(phone.page);
+    await phone.goto(`${site.url}/?ads=off&read=off`);
+    await phone.waitForLog(`Total Question:\t${bank.length}`);
+    check(await phone.page.evaluate(() => !(window.Module && Module.SDL2 && Module.SDL2.audioContext)), 'an audio context before any touch');
+    const question = await openExercise(phone);
+    const state = await phone.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    check(state === 'running', `after the first touch the audio context is ${state}`);
+    const record = bank.find((r) => r.question_en === question);
+    const peak = await peakOver(phone, 900, () =>
+      phone.touchWhenShown(image(`images/box_${record.answer.toLowerCase()}.png`), 'the right box'));
+    check(peak > 0.05, `the first chime peaked at ${peak.toFixed(3)}`);
+  } finally {
+    await phone.close();
+  }
+});
+
+test('a browser that never starts speaking says so once and ducks nothing; an error with no code says what is known', async () => {
+  {
+    const phone = await Phone.open(browser, kDevices.iPhone);
+    try {
+      await installSpeechStandIn(phone.page, 'voiceless');
+      await installOutputMeter(phone.page);
+      await phone.goto(`${site.url}/?ads=off`);
+      await phone.waitForLog(`Total Question:\t${bank.length}`);
+      const question = await openExercise(phone);
+      await phone.touch(await phone.waitFor((o) => id('speaker')(o) && o.alpha === 1, 'the speaker button'));
+      const record = bank.find((r) => r.question_en === question);
+      const peak = await peakOver(phone, 900, () =>
+        phone.touchWhenShown(image(`images/box_${record.answer.toLowerCase()}.png`), 'the right box'));
+      check(peak > 0.1, `the chime under a speech that never started peaked at ${peak.toFixed(3)}: ducked`);
+      await phone.page.waitForTimeout(3500);
+      await phone.touch(await phone.find(id('speaker')));
+      await phone.page.waitForTimeout(300);
+      const about = phone.others.filter((l) => /speech|voice/i.test(l));
+      check(about.length === 1 && /^numbrook: speech: no voice, reading aloud stays silent \(the browser lists no voice and never started speaking\)$/.test(about[0]),
+        `the page wrote ${JSON.stringify(phone.others)}`);
+      const speaks = (await speechCalls(phone)).filter((c) => c.call === 'speak').length;
+      check(speaks === 2, `${speaks} utterances were asked of a browser that cannot speak`);
+    } finally {
+      await phone.close();
+    }
+  }
+  {
+    const phone = await Phone.open(browser, kDevices.iPhone);
+    try {
+      await installSpeechStandIn(phone.page, 'codeless');
+      await phone.goto(`${site.url}/?ads=off`);
+      await phone.waitForLog(`Total Question:\t${bank.length}`);
+      await openExercise(phone);
+      await phone.touch(await phone.waitFor((o) => id('speaker')(o) && o.alpha === 1, 'the speaker button'));
+      await phone.page.waitForTimeout(500);
+      const about = phone.others.filter((l) => /speech|voice/i.test(l));
+      check(about.length === 1 && /the browser could not speak: an error with no code, after it had started, \d+ ms after it was asked, voice Samantha \(en-US\), 2 voices listed\)$/.test(about[0]),
+        `the page wrote ${JSON.stringify(phone.others)}`);
+    } finally {
+      await phone.close();
+    }
+  }
+});
+
+const serverBinary = process.argv[3];
+// A site folder served on a port of its own, for the tests that stop the server or change the site.
+const serve = (dir) => (serverBinary && servesSites(serverBinary)
+  ? startQuestionServer({ binary: serverBinary, siteDir: dir, bankDir: path.dirname(bankFile) })
+  : startServer({ siteDir: dir, bankFile }));
+const env = {
+  siteDir, shotsDir, bank, shipped, kDeadServer, serve,
+  get site() { return site; },
+  get browser() { return browser; },
+};
+addInstalledAppTests(test, env);
+addPageTests(test, env);
+
 async function main() {
-  const serverBinary = process.argv[3];
   if (serverBinary && servesSites(serverBinary)) {
     site = await startQuestionServer({ binary: serverBinary, siteDir, bankDir: path.dirname(bankFile) });
     console.log(`# the site and the bank from ${serverBinary} at ${site.url}`);
@@ -372,7 +567,9 @@ async function main() {
   huge = await startServer({ siteDir: null, bankFile, answer: 'huge' });
   browser = await launchBrowser();
   let failed = 0;
-  for (const t of tests) {
+  // NUMBROOK_WEB_ONLY=TEXT runs only the tests whose names contain TEXT.
+  const only = process.env.NUMBROOK_WEB_ONLY;
+  for (const t of tests.filter((t) => !only || t.name.includes(only))) {
     const started = Date.now();
     Phone.pageErrors.length = 0;
     try {
@@ -388,7 +585,7 @@ async function main() {
   await site.close();
   await refusing.close();
   await huge.close();
-  console.log(`browser: ${tests.length - failed} passed, ${failed} failed`);
+  console.log(`browser: ${tests.filter((t) => !only || t.name.includes(only)).length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 

@@ -1,11 +1,14 @@
 // A recording stand-in for the browser's speech synthesis, installed before the page's own scripts:
 // headless Chromium may have no voice. It keeps every speak and cancel call and every event it fires in
 // window.speechRecord, and plays an utterance as a real one does: it starts a moment after speak(),
-// lasts in proportion to its text, ends with `end`, and one cut short by cancel() gets an `error` of
-// "interrupted" afterwards.
-//   mode 'voices':  lists a French default voice and an American English one.
-//   mode 'silent':  lists no voice once the list has loaded, and fails every utterance.
-//   mode 'missing': no speech synthesis at all.
+// lasts in proportion to its text, sends a `boundary` as it reaches each word, ends with `end`, and one cut
+// short by cancel() gets an `error` of "interrupted" afterwards.
+//   mode 'voices':    lists a French default voice and an American English one.
+//   mode 'silent':    lists no voice once the list has loaded, and fails every utterance.
+//   mode 'voiceless': as Firefox with no voice: lists none, never announces the list, and leaves every
+//                     utterance pending for ever, with no event at all.
+//   mode 'codeless':  lists the voices, and fails every utterance once started, with no error code.
+//   mode 'missing':   no speech synthesis at all.
 export async function installSpeechStandIn(page, mode) {
   await page.addInitScript((mode) => {
     if (mode === 'missing') {
@@ -34,7 +37,7 @@ export async function installSpeechStandIn(page, mode) {
       if (typeof target['on' + type] === 'function')
         target['on' + type](e);
     };
-    const voices = mode === 'voices'
+    const voices = mode === 'voices' || mode === 'codeless'
       ? [{ name: 'Amélie', lang: 'fr-FR', default: true, localService: true, voiceURI: 'Amélie' },
          { name: 'Samantha', lang: 'en-US', default: false, localService: true, voiceURI: 'Samantha' }]
       : [];
@@ -53,7 +56,7 @@ export async function installSpeechStandIn(page, mode) {
       get paused() { return false; }
       getVoices() {
         // As Chromium does: the list loads after the first request and is announced.
-        if (!this.asked) {
+        if (!this.asked && mode !== 'voiceless') {
           this.asked = true;
           setTimeout(() => fire(this, 'voiceschanged'), 20);
         }
@@ -62,6 +65,8 @@ export async function installSpeechStandIn(page, mode) {
       speak(u) {
         record.calls.push({ call: 'speak', text: u.text, lang: u.lang, voice: u.voice ? u.voice.name : null });
         this.queue.push(u);
+        if (mode === 'voiceless')
+          return;
         if (!this.current && !this.timer)
           this.timer = setTimeout(() => this.next(), 10);
       }
@@ -79,6 +84,23 @@ export async function installSpeechStandIn(page, mode) {
         this.current = u;
         record.events.push({ type: 'start', text: u.text });
         fire(u, 'start', { utterance: u });
+        if (mode === 'codeless') {
+          this.timer = setTimeout(() => {
+            this.current = null;
+            this.timer = null;
+            record.events.push({ type: 'error', text: u.text });
+            fire(u, 'error', { utterance: u });
+            this.next();
+          }, 30);
+          return;
+        }
+        const words = [];
+        for (const m of u.text.matchAll(/\S+/g))
+          words.push(setTimeout(() => {
+            if (this.current === u)
+              fire(u, 'boundary', { utterance: u, name: 'word', charIndex: m.index, charLength: m[0].length });
+          }, kMsPerCharacter * m.index));
+        u.words = words;
         this.timer = setTimeout(() => {
           this.current = null;
           this.timer = null;
@@ -89,7 +111,12 @@ export async function installSpeechStandIn(page, mode) {
       }
       cancel() {
         record.calls.push({ call: 'cancel' });
+        if (mode === 'voiceless') {
+          this.queue = [];
+          return;
+        }
         const cut = (this.current ? [this.current] : []).concat(this.queue);
+        cut.forEach((u) => (u.words || []).forEach(clearTimeout));
         clearTimeout(this.timer);
         this.timer = null;
         this.current = null;

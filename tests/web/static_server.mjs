@@ -6,7 +6,8 @@ import path from 'node:path';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.json': 'application/json',
+  '.data': 'application/octet-stream', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
 // answer: 'bank' serves bankFile at the question path; 'refuse' an HTML error page and 'huge' a body

@@ -1,8 +1,10 @@
 // libFuzzer target: puts arbitrary bytes in the working copy of the question file, enters the exercise as
 // a pupil does, and stops on any quiz that plays something other than the file's list when the file is
-// usable, or the shipped questions when it is not, or that shows a text beyond the record limits.
+// usable, or the shipped questions when it is not, that shows a text beyond the record limits, or that
+// leaves a question of one paragraph undrawn or wider than its box.
 #include "app/bank/question_format.h"
 #include "app/main.h"
+#include "app/screens/question_fit.h"
 #include "app/screens/quiz_screen.h"
 #include "app/screens/scr_exer.h"
 #include "engine/ads/house_ads.h"
@@ -126,6 +128,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const app::QuestionRecord first = quiz.question(0);
     if (!harness.showsText("A:" + std::string(first.choice(0))) || !harness.showsText("D:" + std::string(first.choice(3))))
         fail("the first question's choices are not on screen");
+    // A paragraph wraps, and a word too wide for the box is broken, so that it is always drawn within the
+    // box's width; only a text of many lines can be taller than the device's textures.
+    const std::string question(first.question());
+    if (question.find_first_of("\r\n") == std::string::npos && question.find_first_not_of(" \t") != std::string::npos) {
+        double inkWidth = -1;
+        for (const auto& shown : harness.dump())
+            if (shown.value("id", "") == "query_text")
+                inkWidth = shown.value("inkWidth", -1.0);
+        if (inkWidth <= 0)
+            fail("the first question is not drawn");
+        if (inkWidth > app::kQuestionBox.width)
+            fail("the first question is drawn wider than its box");
+    }
 
     // An answer and a move, then back to the menu for the next input.
     harness.tapImage("images/box_a.png");

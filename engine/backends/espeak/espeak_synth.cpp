@@ -7,12 +7,42 @@ namespace engine {
 
 namespace {
 
+// What one synthesis hands to its callback: the chunk receiver and the text, to turn espeak's character
+// positions into bytes.
+struct Synthesis {
+    const SpeechSynth::OnChunk* onChunk;
+    const std::string* text;
+    int rate;
+    std::vector<SpokenWord> words;
+};
+
+// The byte where character `n` (from 0) of UTF-8 `text` begins; the end for one past it.
+std::size_t byteOfCharacter(const std::string& text, std::size_t n)
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (seen == n)
+            return i;
+        ++seen;
+    }
+    return text.size();
+}
+
 int collect(short* samples, int count, espeak_EVENT* events)
 {
-    // The pointer given to espeak_Synth rides on every event: the list to fill.
-    if (samples && count > 0 && events && events->user_data) {
-        auto* out = static_cast<std::vector<std::int16_t>*>(events->user_data);
-        out->insert(out->end(), samples, samples + count);
+    // The pointer given to espeak_Synth rides on every event: the synthesis under way.
+    auto* s = events ? static_cast<Synthesis*>(events->user_data) : nullptr;
+    if (!s)
+        return 0;
+    for (espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e)
+        if (e->type == espeakEVENT_WORD && e->text_position > 0)
+            s->words.push_back({ static_cast<std::size_t>(e->audio_position) * static_cast<std::size_t>(s->rate) / 1000,
+                                 byteOfCharacter(*s->text, static_cast<std::size_t>(e->text_position - 1)) });
+    if ((samples && count > 0) || !s->words.empty()) {
+        (*s->onChunk)(samples, samples ? static_cast<std::size_t>(count) : 0, s->words);
+        s->words.clear();
     }
     return 0;
 }
@@ -22,7 +52,8 @@ int setUpOnce()
 {
     static const int rate = [] {
         // Without DONT_EXIT, espeak-ng ends the whole process when its data is missing.
-        const int r = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        const int r = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, EspeakSynth::kChunkMs, nullptr,
+                                        espeakINITIALIZE_DONT_EXIT);
         if (r <= 0)
             return 0;
         espeak_SetSynthCallback(collect);
@@ -61,14 +92,13 @@ EspeakSynth::EspeakSynth(std::string voice) : m_voice(std::move(voice))
     m_sampleRate = rate;
 }
 
-std::vector<std::int16_t> EspeakSynth::synthesize(const std::string& text)
+void EspeakSynth::stream(const std::string& text, const OnChunk& onChunk)
 {
-    std::vector<std::int16_t> out;
     if (!hasVoice() || text.empty() || !selectVoice(m_voice))
-        return out;
-    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &out);
+        return;
+    Synthesis s { &onChunk, &text, m_sampleRate, {} };
+    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &s);
     espeak_Synchronize();
-    return out;
 }
 
 } // namespace engine

@@ -46,8 +46,9 @@ SDL_AudioDeviceID openDevice(int rate)
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    // About 46 ms at 22 kHz: small enough that a stop is heard at once.
-    want.samples = 1024;
+    // About 12 ms at 22 kHz: the device takes the first samples of speech soon after they are queued,
+    // and a stop is heard at once.
+    want.samples = SdlAudio::kDeviceBufferSamples;
     SDL_AudioSpec have {};
     // No changes allowed: SDL converts to what the hardware takes.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -120,17 +121,79 @@ void SdlAudio::requeue()
     SDL_UnlockAudioDevice(m_device);
 }
 
+void SdlAudio::prepare()
+{
+    // With no synthesiser of its own (the browser speaks), only the device.
+    if (deviceReady() && m_makeSynth)
+        voiceReady();
+}
+
 void SdlAudio::speak(const std::string& text)
 {
     // No device: the voice does not matter and is not reported on top.
     if (!deviceReady() || !voiceReady())
         return;
-    std::vector<std::int16_t> speech = resample({ m_synth->sampleRate(), m_synth->synthesize(text) }, kRate);
-    SDL_LockAudioDevice(m_device);
+    const int synthRate = m_synth->sampleRate();
+    bool first = true;
+    m_words.clear();
+    // Each chunk is queued as it comes, so the device starts on the first while espeak makes the rest.
+    m_synth->stream(text, [&](const std::int16_t* samples, std::size_t count, const std::vector<SpokenWord>& words) {
+        for (const SpokenWord& w : words)
+            m_words.push_back({ static_cast<std::size_t>(static_cast<double>(w.sample) * kRate / synthRate), w.byte });
+        if (count == 0)
+            return;  // Word events alone: nothing to play.
+        std::vector<std::int16_t> chunk(samples, samples + count);
+        if (synthRate != kRate)
+            chunk = resample({ synthRate, std::move(chunk) }, kRate);
+        if (!first) {
+            appendChunk(chunk);
+            return;
+        }
+        first = false;
+        SDL_LockAudioDevice(m_device);
+        catchUp();
+        m_mix.setSpeech(std::move(chunk));
+        requeue();
+        SDL_UnlockAudioDevice(m_device);
+    });
+    if (first) {
+        // Nothing to say: what was under way stops as for a new speech.
+        SDL_LockAudioDevice(m_device);
+        catchUp();
+        m_mix.setSpeech({});
+        requeue();
+        SDL_UnlockAudioDevice(m_device);
+    }
+}
+
+void SdlAudio::appendChunk(const std::vector<std::int16_t>& chunk)
+{
+    // Past the sounds' end the mix of the new part is the speech alone and only joins the end of the queue,
+    // which needs no hold on the device: the device only takes from the queue's front, and our count of what
+    // is queued is ours, on this thread. The device's lock is taken only to remix over sounds.
     catchUp();
-    m_mix.setSpeech(std::move(speech));
-    requeue();
-    SDL_UnlockAudioDevice(m_device);
+    const bool overSounds = m_mix.remaining() > m_mix.speechLeft();
+    m_mix.appendSpeech(chunk.data(), chunk.size());
+    if (overSounds) {
+        SDL_LockAudioDevice(m_device);
+        requeue();
+        SDL_UnlockAudioDevice(m_device);
+        return;
+    }
+    if (SDL_QueueAudio(m_device, chunk.data(), static_cast<Uint32>(chunk.size() * sizeof(std::int16_t))) == 0)
+        m_queued += chunk.size();
+}
+
+std::optional<std::size_t> SdlAudio::speechPosition() const
+{
+    if (!isSpeaking())
+        return std::nullopt;
+    const std::size_t played = m_mix.speechPlayed();
+    std::size_t byte = 0;
+    for (const SpokenWord& w : m_words)
+        if (w.sample <= played)
+            byte = w.byte;
+    return byte;
 }
 
 void SdlAudio::stopSpeech()

@@ -1,6 +1,7 @@
 // Audio through an SDL audio device: speech from a synthesiser and short sounds, mixed on the event thread
 // and queued to the device, so none of our code runs on SDL's audio thread. The device is opened with the
-// first sound or speech and the synthesiser made with the first speech, off the start-up path.
+// first sound or speech and the synthesiser made with the first speech, off the start-up path, or both
+// ahead of time by prepare(). Speech is queued chunk by chunk while it is synthesised.
 // Supports: one mono device, speech over ducked sounds. Lacks: volume of its own (the device's rules),
 // pausing, more than one voice.
 #pragma once
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -20,6 +23,8 @@ class SdlAudio final : public Audio {
 public:
     // The device's rate: espeak-ng's own, so that speech needs no conversion.
     static constexpr int kRate = 22050;
+    // The device's own buffer: what it takes at a time, and so about the longest a first sample waits.
+    static constexpr int kDeviceBufferSamples = 256;
 
     using SynthFactory = std::function<std::unique_ptr<SpeechSynth>()>;
 
@@ -34,6 +39,8 @@ public:
     void stopSpeech() override;
     bool isSpeaking() const override;
     void play(const Sound& sound) override;
+    std::optional<std::size_t> speechPosition() const override;
+    void prepare() override;
 
     // Speech played by someone else (the browser's synthesiser) starts or ends: sounds from then on, and
     // the rest of those playing, are ducked under it as under speech of our own.
@@ -51,6 +58,8 @@ private:
     void catchUp() const;
     // Puts the mix in place of the device's queue.
     void requeue();
+    // Adds a chunk of the speech under way to the mix and the queue.
+    void appendChunk(const std::vector<std::int16_t>& chunk);
 
     enum class Stage { NotTried, Ready, Missing };
 
@@ -62,6 +71,8 @@ private:
     std::uint32_t m_device { 0 };
     mutable AudioMix m_mix { kRate };
     mutable std::size_t m_queued { 0 };
+    // Where the words of the speech under way begin, in samples at the device's rate.
+    std::vector<SpokenWord> m_words;
 };
 
 } // namespace engine

@@ -158,14 +158,26 @@ mergeInto(LibraryManager.library, {
   },
 
   // A file of the site, fetched into the in-memory file system (a font a text needs).
+  // The page's locateFile gives the name the site serves it under (its content name).
   numbrook_page_fetch_file: function (addressPtr, pathPtr, id) {
-    var address = UTF8ToString(addressPtr), path = UTF8ToString(pathPtr);
+    var path = UTF8ToString(pathPtr), address = UTF8ToString(addressPtr);
+    if (Module['locateFile'])
+      address = Module['locateFile'](address, '');
     var finish = function (written) { Module['_numbrook_page_file_fetched'](id, written ? 1 : 0); };
+    var fetched = '';
     fetch(address).then(function (response) {
       if (!response.ok)
         throw new Error('status ' + response.status);
+      fetched = response.url;
       return response.arrayBuffer();
     }).then(function (buffer) {
+      // The site's service worker keeps it for offline visits, also when it was fetched before the
+      // worker controlled the page.
+      if (typeof navigator !== 'undefined' && navigator.serviceWorker)
+        navigator.serviceWorker.ready.then(function (registration) {
+          if (registration.active)
+            registration.active.postMessage({ 'type': 'keep', 'urls': [fetched] });
+        });
       var parts = path.split('/'), dir = '';
       for (var i = 1; i < parts.length - 1; ++i) {
         dir += '/' + parts[i];
@@ -207,7 +219,7 @@ mergeInto(LibraryManager.library, {
   },
 
   numbrook_page_facts: function (width, height, ratio, touchPoints) {
-    // The layout viewport: the page is never zoomed, so it is the screen the page has.
+    // The layout viewport, the screen the page has: a pinch zoom changes only the visual viewport.
     setValue(width, document.documentElement.clientWidth || window.innerWidth, 'double');
     setValue(height, document.documentElement.clientHeight || window.innerHeight, 'double');
     setValue(ratio, window.devicePixelRatio || 1, 'double');
@@ -248,6 +260,11 @@ mergeInto(LibraryManager.library, {
   $numbrookSpeech: {
     current: null,
     listening: false,
+    // Of the utterance under way: whether it has started, and the byte of its UTF-8 text where the word
+    // now said begins (-1 before the first boundary).
+    started: false,
+    position: -1,
+    watchdog: null,
   },
 
   // The voice to read with: the browser's default when it is English, else American English, else any
@@ -275,20 +292,33 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  numbrook_speech_speak__deps: ['$numbrookSpeech', '$numbrookEnglishVoice', 'malloc', 'free'],
+  // A browser with no voice (Firefox without speech-dispatcher) takes the utterance and never starts it,
+  // nor says why: one that has not started this long after speak(), with no voice listed, cannot speak.
+  $numbrookSpeechStartLimitMs: 3000,
+
+  numbrook_speech_speak__deps: ['$numbrookSpeech', '$numbrookEnglishVoice', '$numbrookSpeechStartLimitMs', 'malloc', 'free'],
   numbrook_speech_speak: function (textPtr) {
     var synth = window.speechSynthesis;
     numbrookSpeech.current = null;
+    clearTimeout(numbrookSpeech.watchdog);
     synth.cancel();
-    var utterance = new SpeechSynthesisUtterance(UTF8ToString(textPtr));
-    var voice = numbrookEnglishVoice(Array.prototype.slice.call(synth.getVoices() || []));
+    var text = UTF8ToString(textPtr);
+    var utterance = new SpeechSynthesisUtterance(text);
+    var voices = Array.prototype.slice.call(synth.getVoices() || []);
+    var voice = numbrookEnglishVoice(voices);
     if (voice)
       utterance.voice = voice;
     utterance.lang = voice ? voice.lang : 'en-US';
+    var spokenAt = performance.now();
+    numbrookSpeech.started = false;
+    numbrookSpeech.position = -1;
     var ended = function (problem) {
       if (numbrookSpeech.current !== utterance)
         return;
       numbrookSpeech.current = null;
+      numbrookSpeech.started = false;
+      numbrookSpeech.position = -1;
+      clearTimeout(numbrookSpeech.watchdog);
       var size = lengthBytesUTF8(problem) + 1;
       var copy = _malloc(size);
       stringToUTF8(problem, copy, size);
@@ -298,14 +328,45 @@ mergeInto(LibraryManager.library, {
         _free(copy);
       }
     };
+    utterance.onstart = function () {
+      if (numbrookSpeech.current !== utterance)
+        return;
+      numbrookSpeech.started = true;
+      clearTimeout(numbrookSpeech.watchdog);
+      Module['_numbrook_speech_started']();
+    };
+    // Where the reading is: charIndex counts UTF-16 units, the app counts bytes of UTF-8.
+    utterance.onboundary = function (e) {
+      if (numbrookSpeech.current !== utterance || !e || typeof e.charIndex !== 'number')
+        return;
+      numbrookSpeech.started = true;
+      numbrookSpeech.position = lengthBytesUTF8(text.slice(0, e.charIndex));
+    };
     utterance.onend = function () { ended(''); };
     utterance.onerror = function (e) {
-      var error = e && e.error ? String(e.error) : 'unknown error';
+      var error = e && e.error ? String(e.error) : '';
       // Cut short by a cancel: ended, not failed.
-      ended(error === 'interrupted' || error === 'canceled' ? '' : error);
+      if (error === 'interrupted' || error === 'canceled') {
+        ended('');
+        return;
+      }
+      // With no code, what is known: how far it got, by which voice, after how long.
+      if (!error)
+        error = 'an error with no code, ' + (numbrookSpeech.started ? 'after it had started' : 'before it started') +
+          ', ' + Math.round(performance.now() - spokenAt) + ' ms after it was asked, ' +
+          (voice ? 'voice ' + voice.name + ' (' + voice.lang + ')' : 'no voice listed, language ' + utterance.lang) +
+          ', ' + voices.length + ' voice' + (voices.length === 1 ? '' : 's') + ' listed';
+      ended(error);
     };
     numbrookSpeech.current = utterance;
     synth.speak(utterance);
+    numbrookSpeech.watchdog = setTimeout(function () {
+      if (numbrookSpeech.current !== utterance || numbrookSpeech.started || synth.getVoices().length > 0)
+        return;
+      numbrookSpeech.current = null;
+      synth.cancel();
+      Module['_numbrook_speech_voiceless']();
+    }, numbrookSpeechStartLimitMs);
   },
 
   numbrook_speech_stop__deps: ['$numbrookSpeech'],
@@ -314,15 +375,25 @@ mergeInto(LibraryManager.library, {
     if (!numbrookSpeech.current)
       return;
     numbrookSpeech.current = null;
+    numbrookSpeech.started = false;
+    numbrookSpeech.position = -1;
+    clearTimeout(numbrookSpeech.watchdog);
     if (synth)
       synth.cancel();
   },
 
-  // Under way until its end or error event, and only while the browser has something to say.
+  // Under way from its start until its end or error event, and only while the browser has something to
+  // say: an utterance still waiting to start sounds nothing, and ducks nothing.
   numbrook_speech_speaking__deps: ['$numbrookSpeech'],
   numbrook_speech_speaking: function () {
     var synth = window.speechSynthesis;
-    return numbrookSpeech.current && synth && (synth.speaking || synth.pending) ? 1 : 0;
+    return numbrookSpeech.current && numbrookSpeech.started && synth && (synth.speaking || synth.pending) ? 1 : 0;
+  },
+
+  // The byte where the word now said begins, -1 when nothing is said or the browser sends no boundaries.
+  numbrook_speech_position__deps: ['$numbrookSpeech'],
+  numbrook_speech_position: function () {
+    return numbrookSpeech.current && numbrookSpeech.started ? numbrookSpeech.position : -1;
   },
 
   // A mark on the page's timeline, for measuring from navigation (the benchmark reads it).
@@ -340,6 +411,34 @@ mergeInto(LibraryManager.library, {
   numbrook_page_listen_input__deps: ['$autoResumeAudioContext', '$dynCall'],
   numbrook_page_listen_input: function () {
     var wake = function () { Module['_numbrook_wake'](); };
+    // Browsers let a page start its sound only inside a touch or a key: the audio context that SDL opens
+    // with the first sound, later and outside any, would start suspended and drop the first chime. So it is
+    // made, or resumed, inside the first touches and keys, until it runs; SDL takes the one it finds.
+    var unlock = function () {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context)
+        return;
+      var sdl = Module['SDL2'] = Module['SDL2'] || {};
+      if (!sdl.audioContext) {
+        try {
+          sdl.audioContext = new Context();
+        } catch (e) {
+          return;
+        }
+      }
+      if (sdl.audioContext.state === 'running') {
+        ['touchstart', 'touchend', 'mousedown', 'pointerdown', 'pointerup', 'keydown'].forEach(function (type) {
+          window.removeEventListener(type, unlock, true);
+        });
+        return;
+      }
+      if (sdl.audioContext.resume)
+        sdl.audioContext.resume();
+    };
+    // touchend and pointerup too: iOS lets audio start only when a touch ends.
+    ['touchstart', 'touchend', 'mousedown', 'pointerdown', 'pointerup', 'keydown'].forEach(function (type) {
+      window.addEventListener(type, unlock, true);
+    });
     var options = { capture: true, passive: true };
     ['touchstart', 'touchmove', 'touchend', 'touchcancel', 'mousedown', 'mousemove', 'mouseup',
      'pointerdown', 'pointerup', 'keydown', 'keyup'].forEach(function (type) {

@@ -1,17 +1,20 @@
 // Speech through the script library's numbrook_speech_* functions, sounds through SdlAudio. The page
-// reports the end of an utterance and the browser's list of voices through numbrook_speech_*; they come
-// on the page's one thread, between passes of the loop.
+// reports the start and end of an utterance, a browser that cannot speak at all and the browser's list of
+// voices through numbrook_speech_*; they come on the page's one thread, between passes of the loop.
 #include "engine/backends/web/page_audio.h"
 
 #include "engine/backends/sdl/sdl_audio.h"
 
 #include <emscripten/emscripten.h>
 
+#include <optional>
+
 extern "C" {
 int numbrook_speech_available();
 void numbrook_speech_speak(const char* text);
 void numbrook_speech_stop();
 int numbrook_speech_speaking();
+int numbrook_speech_position();
 }
 
 namespace engine {
@@ -44,8 +47,8 @@ public:
     {
         if (!speechReady())
             return;
+        // The sounds are ducked once the utterance starts: one that never does ducks nothing.
         numbrook_speech_speak(text.c_str());
-        m_sounds.setSpeechElsewhere(true);
     }
 
     void stopSpeech() override
@@ -58,11 +61,37 @@ public:
 
     bool isSpeaking() const override { return m_speech == Stage::Ready && numbrook_speech_speaking() != 0; }
 
+    std::optional<std::size_t> speechPosition() const override
+    {
+        if (!isSpeaking())
+            return std::nullopt;
+        const int at = numbrook_speech_position();
+        return at < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(at));
+    }
+
+    void prepare() override
+    {
+        // The device opens on the audio context the first touch made; the voices start loading.
+        m_sounds.prepare();
+        speechReady();
+    }
+
     void play(const Sound& sound) override
     {
         // A missed end of speech must not keep the sounds ducked: the browser's own word counts here.
         m_sounds.setSpeechElsewhere(isSpeaking());
         m_sounds.play(sound);
+    }
+
+    void speechStarted() { m_sounds.setSpeechElsewhere(true); }
+
+    // The browser took an utterance, never started it and lists no voice: it cannot speak. Said once, and
+    // nothing is ducked or asked of it again.
+    void speechImpossible()
+    {
+        m_speech = Stage::Missing;
+        m_sounds.setSpeechElsewhere(false);
+        reportSilence("the browser lists no voice and never started speaking");
     }
 
     // The utterance under way ended, or failed with `problem` (empty when it was only cut short).
@@ -123,6 +152,18 @@ EMSCRIPTEN_KEEPALIVE void numbrook_speech_ended(const char* problem)
 {
     if (auto* audio = engine::PageAudio::current())
         audio->speechEnded(problem ? problem : "");
+}
+
+EMSCRIPTEN_KEEPALIVE void numbrook_speech_started()
+{
+    if (auto* audio = engine::PageAudio::current())
+        audio->speechStarted();
+}
+
+EMSCRIPTEN_KEEPALIVE void numbrook_speech_voiceless()
+{
+    if (auto* audio = engine::PageAudio::current())
+        audio->speechImpossible();
 }
 
 EMSCRIPTEN_KEEPALIVE void numbrook_speech_voices(int count)

@@ -24,7 +24,7 @@ std::string PageFonts::siteAddress(const std::string& resourceDir, const std::st
     const std::string folder = resourceDir + "/fonts/";
     if (path.compare(0, folder.size(), folder) != 0 || path.find("..") != std::string::npos)
         return "";
-    return path.substr(resourceDir.size() + 1);
+    return path.substr(folder.size());
 }
 
 FaceId PageFonts::face(const std::string& path, int pixelSize)

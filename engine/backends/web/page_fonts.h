@@ -1,5 +1,5 @@
 // The fonts of the browser build: the page holds only the font files it has needed so far. A face of a
-// file that is not there yet starts its fetch from the site's fonts/ folder and opens once it arrives;
+// file that is not there yet starts its fetch from the site and opens once it arrives;
 // texts laid out meanwhile are laid out again then (the generation grows).
 #pragma once
 
@@ -15,7 +15,7 @@ namespace engine {
 
 class PageFonts final : public FontEngine {
 public:
-    // Files under `resourceDir`/fonts/ come from the site's fonts/ folder; any other file must be there.
+    // Files under `resourceDir`/fonts/ come from the site; any other file must be there.
     PageFonts(SdlFonts& fonts, std::string resourceDir);
 
     // Runs when a fetched file has arrived (or failed), from the page's event, not the loop's.
@@ -34,8 +34,8 @@ public:
     bool anyPending() const { return !m_fetching.empty(); }
     std::uint64_t generation() const override { return m_generation; }
 
-    // The site address of a font file of the resources ("fonts/Roboto-Bold.ttf"); empty for a file the
-    // site does not serve apart.
+    // The site's name of a font file of the resources ("Roboto-Bold.ttf", which the page turns into the
+    // file's content name); empty for a file the site does not serve apart.
     static std::string siteAddress(const std::string& resourceDir, const std::string& path);
 
 private:
