@@ -39,11 +39,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # The resources as the page gets them. Its data package holds what every device needs: the shipped files
 # and the pictures as SVG, which the browser draws at the size each device shows them (with the faces of
-# their texts inside them). The fonts are files of the site beside it (WEB_FONT_FILES), fetched as a text needs them, cut
-# down: the fallback font to the characters the app's texts and question files use, with the full-width
+# their texts inside them). The fonts are files of the site beside it (WEB_FONT_FILES), fetched as a text
+# needs them, cut down: the fallback font to the characters the app's texts and question files use, with the full-width
 # forms and CJK punctuation; the Latin fonts to the scripts and symbols a question can be written in
 # (Latin with Vietnamese, Greek, Cyrillic, punctuation, currency, arrows, mathematics) and whatever else the
 # app's texts use. SDL_ttf lays out without OpenType's layout tables, so none are kept.
+# Debian's fonttools lives with Debian's Python, whatever python3 comes first on the PATH.
 find_program(FONTTOOLS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(WEB_RESOURCES ${CMAKE_BINARY_DIR}/web-resources)
 set(SITE_FONTS ${CMAKE_BINARY_DIR}/web-fonts)

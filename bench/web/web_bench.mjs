@@ -94,6 +94,8 @@ async function lighthouseScore(url) {
     const result = await lighthouse(url, { port: chrome.port, output: 'json', logLevel: 'error',
       onlyCategories: ['performance'] });
     const audits = result.lhr.audits;
+    if (result.lhr.runtimeError)
+      return { error: `${result.lhr.runtimeError.code}: ${result.lhr.runtimeError.message}` };
     return {
       score: Math.round(result.lhr.categories.performance.score * 100),
       interactive: audits.interactive.displayValue,
@@ -166,7 +168,10 @@ try {
 
   // The app only: a canvas is no contentful paint to Lighthouse, so the floor page gets no score.
   const lh = await lighthouseScore(`${site.url}/?ads=off`);
-  console.log(`Lighthouse mobile: Performance ${lh.score} (goal 90), first contentful paint ${lh.fcp}, ` +
+  if (lh.error)
+    console.log(`Lighthouse mobile: no score (goal 90): ${lh.error}`);
+  else
+    console.log(`Lighthouse mobile: Performance ${lh.score} (goal 90), first contentful paint ${lh.fcp}, ` +
     `largest ${lh.lcp}, time to interactive ${lh.interactive}, total blocking time ${lh.tbt}`);
 
   const phone = await Phone.open(browser, kDevices.iPhone);
