@@ -37,10 +37,7 @@ int nextId()
 
 } // namespace
 
-FetchHttpClient::FetchHttpClient(EventLoop& loop, HttpTimeouts timeouts, std::chrono::milliseconds whole)
-    : HttpClient(loop), m_timeouts(timeouts), m_whole(whole)
-{
-}
+FetchHttpClient::FetchHttpClient(EventLoop& loop, HttpTimeouts timeouts) : HttpClient(loop), m_timeouts(timeouts) {}
 
 FetchHttpClient::~FetchHttpClient()
 {
@@ -58,7 +55,7 @@ void FetchHttpClient::start(const std::string& url, std::function<void(HttpRespo
     const auto stall = std::chrono::duration_cast<std::chrono::milliseconds>(m_timeouts.stallTime);
     numbrook_fetch_start(id, url.c_str(), static_cast<int>(kMaxBodyBytes), static_cast<int>(m_timeouts.connect.count()),
                          static_cast<int>(stall.count()), static_cast<int>(m_timeouts.stallBytesPerSecond),
-                         static_cast<int>(m_whole.count()));
+                         static_cast<int>(m_timeouts.whole.count()));
 }
 
 void FetchHttpClient::finish(int id, int outcome, long status, const char* body, std::size_t size, const char* error)

@@ -8,7 +8,6 @@
 #include "engine/net/curl_http_client.h"
 #include "engine/net/http_client.h"
 
-#include <chrono>
 #include <functional>
 #include <map>
 
@@ -16,12 +15,8 @@ namespace engine {
 
 class FetchHttpClient final : public HttpClient {
 public:
-    // Every request ends by then, even one that drips just above the stall floor: an 8 MiB bank at
-    // 64 KB/s still arrives within it.
-    static constexpr std::chrono::seconds kWholeRequest { 150 };
-
-    explicit FetchHttpClient(EventLoop& loop, HttpTimeouts timeouts = {},
-                             std::chrono::milliseconds whole = kWholeRequest);
+    // The desktop client's time-outs: the connect time stands for the wait for an answer's start.
+    explicit FetchHttpClient(EventLoop& loop, HttpTimeouts timeouts = {});
     // Requests still under way are abandoned: their answers are dropped when they come.
     ~FetchHttpClient() override;
 
@@ -33,7 +28,6 @@ protected:
 
 private:
     HttpTimeouts m_timeouts;
-    std::chrono::milliseconds m_whole;
     std::map<int, std::function<void(HttpResponse)>> m_pending;
 };
 
