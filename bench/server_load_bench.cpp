@@ -1,8 +1,8 @@
 // numbrook-server under hostile load on loopback, goal by goal, each reported as PASS or FAIL:
 //   build/bench/server_load_bench [--server PATH] [--bank DIR] [-- server options...]
-// 1,000 slow clients and 10,000 idle connections beside normal requests, 100 MB header floods, 100 pipelined
-// requests, a burst of 10,000 at once, and the server's memory through all of it (or through the one part
-// --only names). Bounded in count and time.
+// 1,000 slow clients and 10,000 idle connections beside normal requests, 100 MB header floods, four 20 MB
+// floods of empty header fields, 100 pipelined requests, a burst of 10,000 at once, and the server's memory
+// through all of it (or through the one part --only names). Bounded in count and time.
 #include "bench/server_bench_support.h"
 
 #include <fcntl.h>
@@ -66,13 +66,22 @@ void closeAll(std::vector<int>& fds)
     fds.clear();
 }
 
-void slowAndIdle(int port, const std::string& expected, std::size_t idleCount, std::size_t slowCount)
+void slowAndIdle(int port, int pid, const std::string& expected, std::size_t idleCount, std::size_t slowCount)
 {
     std::vector<int> idle;
     std::vector<int> slow;
+    const long before = statusKiB(pid, "VmRSS");
     for (std::size_t i = 0; i < idleCount; ++i)
         if (const int fd = connectFrom(sourceAddress(1, i, kPerSource), port); fd >= 0)
             idle.push_back(fd);
+    // Until the server has taken them all in.
+    std::this_thread::sleep_for(milliseconds(1500));
+    const long after = statusKiB(pid, "VmRSS");
+    const double each = idle.empty() ? 0.0 : static_cast<double>(after - before) * 1024.0 / static_cast<double>(idle.size());
+    report(!idle.empty() && each <= 1024.0, "an idle connection costs at most 1 KB of the server's memory",
+           fixed(each) + " bytes each: resident " + fixed(static_cast<double>(before) / 1024.0) + " MiB before "
+               + std::to_string(idle.size()) + " idle connections, " + fixed(static_cast<double>(after) / 1024.0)
+               + " MiB with them");
     const std::string start = "GET " + kTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
     for (std::size_t i = 0; i < slowCount; ++i) {
         if (const int fd = connectFrom(sourceAddress(2, i, kPerSource), port); fd >= 0) {
@@ -178,6 +187,55 @@ void headerFloods(int port, int pid, const std::string& expected)
            std::to_string(refused.load()) + "/" + std::to_string(kFloods) + " floods of 100 MB refused with 431; memory "
                + std::to_string(before / 1024) + " MiB before, " + std::to_string(after / 1024)
                + " MiB after; a normal request then " + (normal ? "answered" : "NOT answered"));
+}
+
+// One request of `fields` empty header fields, handed to the system in one call as a script would send it;
+// the status of the answer, or 0.
+int sendEmptyFields(int port, std::size_t index, std::size_t fields)
+{
+    const int fd = connectFrom(sourceAddress(5, index, 1), port);
+    if (fd < 0)
+        return 0;
+    std::string request = "GET " + kTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    request.reserve(request.size() + fields * 4 + 32);
+    for (std::size_t i = 0; i < fields; ++i)
+        request += "a:\r\n";
+    request += "Connection: close\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string pending;
+    const HttpAnswer answer = readAnswer(fd, pending, milliseconds(30000));
+    close(fd);
+    return answer.status;
+}
+
+// Four clients at once, each with 5,000,000 empty fields (20 MB): every byte of a header block counts.
+void emptyFieldFloods(int port, int pid, const std::string& expected)
+{
+    const long before = statusKiB(pid, "VmRSS");
+    constexpr int kFloods = 4;
+    std::atomic<int> refused { 0 };
+    std::vector<std::thread> floods;
+    const auto start = Clock::now();
+    for (int i = 0; i < kFloods; ++i)
+        floods.emplace_back([&, i] { refused += sendEmptyFields(port, static_cast<std::size_t>(i), 5000000) == 431; });
+    // Another client meanwhile.
+    std::this_thread::sleep_for(milliseconds(20));
+    const auto asked = Clock::now();
+    const HttpAnswer during = getOnce(port, kTarget, milliseconds(2000));
+    const double waited = ms(Clock::now() - asked);
+    for (auto& t : floods)
+        t.join();
+    const double took = ms(Clock::now() - start);
+    std::this_thread::sleep_for(milliseconds(1500));
+    const long after = statusKiB(pid, "VmRSS");
+    const long peak = statusKiB(pid, "VmHWM");
+    const bool normal = during.complete && during.status == 200 && during.body == expected;
+    report(refused == kFloods && normal && peak < kMemoryGoalKiB && after < kMemoryGoalKiB,
+           "empty header fields count against the 16 KB limit, and four such clients leave the server under 64 MB",
+           std::to_string(refused.load()) + "/" + std::to_string(kFloods) + " clients of 5,000,000 empty fields refused with 431 in "
+               + fixed(took) + " ms; resident " + fixed(static_cast<double>(before) / 1024.0) + " MiB before, "
+               + fixed(static_cast<double>(after) / 1024.0) + " MiB after, peak " + fixed(static_cast<double>(peak) / 1024.0)
+               + " MiB; another client meanwhile " + (normal ? "answered in " + fixed(waited) + " ms" : "NOT answered"));
 }
 
 void pipelined(int port, const std::string& expected)
@@ -294,7 +352,7 @@ int main(int argc, char** argv)
         else if (a == "--")
             extra.assign(argv + i + 1, argv + argc), i = argc;
         else {
-            std::cerr << "Usage: server_load_bench [--server PATH] [--bank DIR] [--only slow|floods|pipelined|burst]"
+            std::cerr << "Usage: server_load_bench [--server PATH] [--bank DIR] [--only slow|floods|empty-fields|pipelined|burst]"
                          " [-- server options...]\n";
             return 2;
         }
@@ -321,9 +379,11 @@ int main(int argc, char** argv)
 
     auto wanted = [&](const char* name) { return only.empty() || only == name; };
     if (wanted("slow"))
-        slowAndIdle(port, expected, kIdle, kSlow);
+        slowAndIdle(port, server.pid(), expected, kIdle, kSlow);
     if (wanted("floods"))
         headerFloods(port, server.pid(), expected);
+    if (wanted("empty-fields"))
+        emptyFieldFloods(port, server.pid(), expected);
     if (wanted("pipelined"))
         pipelined(port, expected);
     if (wanted("burst"))

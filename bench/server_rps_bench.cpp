@@ -1,14 +1,22 @@
-// Requests per second of numbrook-server against Debian's nginx serving the export of the same bank with
-// tools/server/nginx/numbrook.conf, in one run, with as many nginx workers as the server has threads:
+// Requests per second and the 99th-percentile latency of numbrook-server against Debian's nginx serving the
+// export of the same bank with tools/server/nginx/numbrook.conf, in one run, with as many nginx workers as
+// the server has threads, both logging every request:
 //   build/bench/server_rps_bench [--server PATH] [--seconds N] [--clients N]
-// Loopback only; each side is measured twice, alternately, for N seconds by N keep-alive clients.
+// Loopback only; in each mode (keep-alive, and a new connection per request with Connection: close) each
+// side is measured twice, alternately, for N seconds by N clients. Goal: at least nginx's requests a second
+// and at most its p99, in both modes.
 #include "bench/server_bench_support.h"
 #include "tests/support/nginx_config.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +38,99 @@ std::string makeTempDir()
     // Run as root, nginx serves as nobody, who must be able to read the export.
     chmod(name, 0755);
     return name;
+}
+
+using Clock = std::chrono::steady_clock;
+
+enum class Mode { KeepAlive, Close };
+
+int connectTo(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+struct Load {
+    double perSecond { 0 };
+    double p99Ms { 0 };
+    std::size_t answered { 0 };
+    std::size_t failed { 0 };
+};
+
+// `clients` threads ask one after another for `duration`, each on one keep-alive connection or on a new
+// connection per request; a request's time runs from its connect (or its send) to the last byte of its answer.
+Load measure(int port, Mode mode, std::size_t clients, std::chrono::milliseconds duration, std::size_t bodyBytes)
+{
+    const std::string request = "GET " + kTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                + (mode == Mode::Close ? "Connection: close\r\n" : "") + "\r\n";
+    std::atomic<bool> go { false };
+    std::atomic<std::size_t> failed { 0 };
+    std::vector<std::vector<float>> times(clients);
+    std::vector<std::thread> threads;
+    Clock::time_point end;
+    for (std::size_t c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            auto& mine = times[c];
+            mine.reserve(1 << 20);
+            while (!go)
+                std::this_thread::yield();
+            int fd = -1;
+            std::string pending;
+            while (Clock::now() < end) {
+                const auto start = Clock::now();
+                if (fd < 0) {
+                    fd = connectTo(port);
+                    pending.clear();
+                }
+                const HttpAnswer a = fd < 0 || send(fd, request.data(), request.size(), MSG_NOSIGNAL) < 0
+                                         ? HttpAnswer {}
+                                         : readAnswer(fd, pending, std::chrono::seconds(5));
+                if (a.complete && a.status == 200 && a.body.size() == bodyBytes) {
+                    mine.push_back(std::chrono::duration<float, std::milli>(Clock::now() - start).count());
+                } else if (mode == Mode::Close || a.status != 0 || !pending.empty()) {
+                    // A keep-alive connection that the server ends after some requests (nginx: 1000) is not a
+                    // failure; a wrong or partial answer is.
+                    ++failed;
+                }
+                if (mode == Mode::Close || !a.complete) {
+                    if (fd >= 0)
+                        close(fd);
+                    fd = -1;
+                }
+            }
+            if (fd >= 0)
+                close(fd);
+        });
+    }
+    const auto start = Clock::now();
+    end = start + duration;
+    go = true;
+    for (auto& t : threads)
+        t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<float> all;
+    for (const auto& t : times)
+        all.insert(all.end(), t.begin(), t.end());
+    Load load;
+    load.answered = all.size();
+    load.failed = failed;
+    load.perSecond = static_cast<double>(all.size()) / seconds;
+    if (!all.empty()) {
+        const auto at = all.begin() + static_cast<std::ptrdiff_t>(all.size() * 99 / 100);
+        std::nth_element(all.begin(), at, all.end());
+        load.p99Ms = *at;
+    }
+    return load;
 }
 
 bool answersWhole(int port, const std::string& expected)
@@ -87,25 +188,37 @@ int main(int argc, char** argv)
         std::cerr << "server_rps_bench: a server did not answer with the bank\n";
         return 1;
     }
-    std::cout << "Bank of " << expected.size() << " bytes, " << clients << " keep-alive clients, " << threads
+    std::cout << "Bank of " << expected.size() << " bytes, " << clients << " clients, " << threads
               << " server threads and nginx workers, " << seconds << " s per round" << std::endl;
-    double ours = 0;
-    double theirs = 0;
     std::size_t failed = 0;
-    measureThroughput(serverPort, kTarget, clients, milliseconds(500), expected.size());
-    measureThroughput(nginxPort, kTarget, clients, milliseconds(500), expected.size());
-    for (int round = 0; round < 2; ++round) {
-        const Throughput a = measureThroughput(serverPort, kTarget, clients, std::chrono::seconds(seconds), expected.size());
-        const Throughput b = measureThroughput(nginxPort, kTarget, clients, std::chrono::seconds(seconds), expected.size());
-        std::printf("round %d: numbrook-server %.0f requests/s, nginx %.0f requests/s\n", round + 1, a.perSecond, b.perSecond);
-        ours += a.perSecond / 2;
-        theirs += b.perSecond / 2;
-        failed += a.failed + b.failed;
+    bool met = true;
+    for (const Mode mode : { Mode::KeepAlive, Mode::Close }) {
+        const char* name = mode == Mode::KeepAlive ? "keep-alive" : "Connection: close";
+        measure(serverPort, mode, clients, milliseconds(500), expected.size());
+        measure(nginxPort, mode, clients, milliseconds(500), expected.size());
+        Load ours;
+        Load theirs;
+        for (int round = 0; round < 2; ++round) {
+            const Load a = measure(serverPort, mode, clients, std::chrono::seconds(seconds), expected.size());
+            const Load b = measure(nginxPort, mode, clients, std::chrono::seconds(seconds), expected.size());
+            std::printf("%s, round %d: numbrook-server %.0f requests/s, p99 %.3f ms; nginx %.0f requests/s, p99 %.3f ms\n",
+                        name, round + 1, a.perSecond, a.p99Ms, b.perSecond, b.p99Ms);
+            ours.perSecond += a.perSecond / 2;
+            ours.p99Ms += a.p99Ms / 2;
+            theirs.perSecond += b.perSecond / 2;
+            theirs.p99Ms += b.p99Ms / 2;
+            failed += a.failed + b.failed;
+        }
+        const double rate = theirs.perSecond > 0 ? ours.perSecond / theirs.perSecond : 0.0;
+        const double p99 = theirs.p99Ms > 0 ? ours.p99Ms / theirs.p99Ms : 0.0;
+        const bool pass = rate >= 1.0 && p99 <= 1.0;
+        met = met && pass;
+        std::printf("%s  %s: numbrook-server %.0f requests/s against nginx %.0f (%.2fx), p99 %.3f ms against %.3f ms (%.2fx)\n",
+                    pass ? "PASS" : "FAIL", name, ours.perSecond, theirs.perSecond, rate, ours.p99Ms, theirs.p99Ms, p99);
     }
-    std::printf("numbrook-server %.0f requests/s, nginx %.0f requests/s: numbrook-server / nginx = %.2f (%zu failed)\n",
-                ours, theirs, theirs > 0 ? ours / theirs : 0.0, failed);
+    std::printf("%zu failed requests\n", failed);
     server.stop();
     web.stop();
     runToEnd("/bin/rm", { "-rf", work });
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && met ? 0 : 1;
 }

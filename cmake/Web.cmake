@@ -139,4 +139,8 @@ function(numbrook_web_site target)
         DEPENDS ${target} ${WEB_STAMP} ${CMAKE_SOURCE_DIR}/cmake/web_site.py ${page_sources} ${icon_files}
         COMMENT "Writing the site" VERBATIM)
     add_custom_target(numbrook_site ALL DEPENDS ${site_outputs})
+    # Last, a Brotli and a gzip copy beside every file, for the servers that send them.
+    add_custom_command(TARGET numbrook_site POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DSITE=${NUMBROOK_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/compress_site.cmake
+        COMMENT "Compressing the site" VERBATIM)
 endfunction()

@@ -6,8 +6,9 @@ set -euo pipefail
 if [ "${1:-}" = "web" ]; then
     # Emscripten compiles; dpkg-dev unpacks the libraries' Debian sources; fonttools subsets a font;
     # Chromium and npm (for playwright-core) run the browser tests; WebKitGTK's driver and Firefox ESR
-    # play the smoke tests in a window on Xvfb, where Mesa's software GL gives them WebGL.
-    packages=(emscripten dpkg-dev fonttools chromium nodejs cmake ninja-build librsvg2-bin
+    # play the smoke tests in a window on Xvfb, where Mesa's software GL gives them WebGL; brotli and gzip
+    # compress the site.
+    packages=(emscripten dpkg-dev fonttools chromium nodejs cmake ninja-build librsvg2-bin brotli gzip
               fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback nlohmann-json3-dev ca-certificates
               webkit2gtk-driver firefox-esr xvfb libgl1-mesa-dri libegl-mesa0)
     # A Node.js from elsewhere brings its own npm; Debian's npm would pull Debian's nodejs over it.
@@ -22,6 +23,7 @@ packages=(
     libespeak-ng-dev espeak-ng-data
     xvfb
     libboost-dev nginx
+    brotli gzip
 )
 fi
 

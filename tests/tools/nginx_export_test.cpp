@@ -1,5 +1,6 @@
 // The static export served by Debian's nginx with the configuration the README gives: the app's download
-// lands from it, a malformed query gets 400 and an unknown bank 404, and the web build comes with it.
+// lands from it, a malformed query gets 400 and an unknown bank 404, and the web build comes with it,
+// gzip-compressed where the client takes it, with the same cache lifetimes as numbrook-server gives.
 #include "tests/support/child_process.h"
 #include "tests/support/nginx_config.h"
 #include "tests/support/raw_client.h"
@@ -59,9 +60,20 @@ private:
     bool m_ready { false };
 };
 
-std::string get(int port, const std::string& target)
+std::string get(int port, const std::string& target, const std::string& headers = "")
 {
-    return rawExchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    return rawExchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "Connection: close\r\n\r\n");
+}
+
+// The value of a header in an answer, "" when it has none.
+std::string headerIn(const std::string& answer, const std::string& name)
+{
+    const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    const auto at = head.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return "";
+    const auto start = at + name.size() + 4;
+    return head.substr(start, head.find("\r\n", start) - start);
 }
 
 std::string bodyOf(const std::string& answer)
@@ -94,7 +106,10 @@ TEST(NginxExport, TheAppsDownloadLandsFromNginxServingTheExport)
         GTEST_SKIP() << "nginx is not installed; scripts/install-deps.sh installs it";
     TempDir site;
     std::ofstream(site.path() + "/index.html") << "<html>numbrook</html>";
+    std::ofstream(site.path() + "/index.html.gz") << "gzip of the page";
     std::ofstream(site.path() + "/numbrook.wasm") << "wasm";
+    std::ofstream(site.path() + "/numbrook.0123abcd.js") << "script";
+    std::ofstream(site.path() + "/numbrook.0123abcd.js.gz") << "gzip of the script";
     TempDir exported;
     const auto result = runProgram(NUMBROOK_SERVER_BINARY,
                                    { "--bank", kBankDir, "--web", site.path(), "--export", exported.path() });
@@ -137,6 +152,37 @@ TEST(NginxExport, TheAppsDownloadLandsFromNginxServingTheExport)
     EXPECT_EQ(bodyOf(page), "<html>numbrook</html>");
     const std::string wasm = get(nginx.port(), "/numbrook.wasm");
     EXPECT_NE(wasm.find("Content-Type: application/wasm\r\n"), std::string::npos) << wasm.substr(0, 300);
+
+    // The export's compressed copies, to a client that takes them; and the lifetimes by name.
+    struct Served {
+        std::string target;
+        std::string acceptEncoding;
+        std::string body;
+        std::string cacheControl;
+    };
+    const std::vector<Served> files = {
+        { "/", "gzip, br", "gzip of the page", "no-cache" },
+        { "/index.html", "br;q=1, gzip;q=0", "<html>numbrook</html>", "no-cache" },
+        { "/index.html", "", "<html>numbrook</html>", "no-cache" },
+        { "/numbrook.0123abcd.js", "gzip", "gzip of the script", "public, max-age=31536000, immutable" },
+        { "/numbrook.wasm", "gzip", "wasm", "no-cache" },
+    };
+    for (const auto& c : files) {
+        SCOPED_TRACE(c.target + " " + c.acceptEncoding);
+        const std::string answer
+            = get(nginx.port(), c.target, c.acceptEncoding.empty() ? "" : "Accept-Encoding: " + c.acceptEncoding + "\r\n");
+        EXPECT_EQ(bodyOf(answer), c.body);
+        EXPECT_EQ(headerIn(answer, "Content-Encoding"), c.body.rfind("gzip of", 0) == 0 ? "gzip" : "");
+        EXPECT_EQ(headerIn(answer, "Cache-Control"), c.cacheControl);
+        EXPECT_EQ(headerIn(answer, "X-Content-Type-Options"), "nosniff");
+        const std::string tag = headerIn(answer, "ETag");
+        ASSERT_FALSE(tag.empty());
+        const std::string again = get(nginx.port(), c.target,
+                                      "If-None-Match: " + tag + "\r\n"
+                                          + (c.acceptEncoding.empty() ? "" : "Accept-Encoding: " + c.acceptEncoding + "\r\n"));
+        EXPECT_EQ(again.substr(0, 12), "HTTP/1.1 304");
+    }
+    EXPECT_EQ(headerIn(get(nginx.port(), kPath + "?grade=1&subject=M"), "X-Content-Type-Options"), "nosniff");
 }
 
 } // namespace

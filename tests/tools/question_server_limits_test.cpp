@@ -62,6 +62,15 @@ TEST(QuestionServerLimits, RefusesOversizedRequestsAndServesOnAfterwards)
               return r + "\r\n";
           }(), 431 },
         { "headers of a megabyte", "GET / HTTP/1.1\r\nX-Huge: " + std::string(1 << 20, 'c') + "\r\n\r\n", 431 },
+        // Fields with nothing in them weigh as much as any others.
+        { "empty fields over 16 KB in all", [&] {
+              std::string r = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n";
+              for (int i = 0; i < 5000; ++i)
+                  r += "a:\r\n";
+              return r + "Connection: close\r\n\r\n";
+          }(), 431 },
+        { "a megabyte of empty fields", "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n"
+              + [] { std::string r; for (int i = 0; i < 250000; ++i) r += "a:\r\n"; return r; }() + "\r\n", 431 },
         { "a target over 8 KB", "GET " + kPath + "?grade=1&subject=M&pad=" + std::string(9 * 1024, 'd') + tail, 414 },
         { "a target over 16 KB", "GET /" + std::string(20 * 1024, 'e') + tail, 414 },
         { "a body over 16 KB", "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\nContent-Length: 20000\r\n\r\n"
@@ -78,6 +87,45 @@ TEST(QuestionServerLimits, RefusesOversizedRequestsAndServesOnAfterwards)
     const auto lines = server.requestLines();
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_NE(lines[2 * i].find("\" " + std::to_string(cases[i].status) + " "), std::string::npos) << lines[2 * i];
+}
+
+TEST(QuestionServerLimits, RefusesAFramingItCannotEndOrAMissingHostAndCloses)
+{
+    ServerProcess server(kBankDir);
+    const std::string line = "GET " + kPath + "?grade=1&subject=M ";
+    // Each is followed on the same connection by a request that must never be answered: behind a lenient
+    // proxy it would be a request smuggled in.
+    const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n";
+    struct Case {
+        std::string name;
+        std::string request;
+    };
+    const std::vector<Case> refused = {
+        { "a last coding that is not chunked", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n" },
+        { "chunked, then identity", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\n\r\n" },
+        { "identity alone", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: identity\r\n\r\n" },
+        { "an empty coding", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding:\r\n\r\n" },
+        { "chunked in HTTP/1.0", line + "HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" },
+        { "HTTP/1.1 with no Host", line + "HTTP/1.1\r\n\r\n" },
+        { "two Host fields", line + "HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n" },
+        { "two Host fields in HTTP/1.0", line + "HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = rawExchange(server.port(), c.request + smuggled);
+        EXPECT_EQ(statusesOf(answer), std::vector<int> { 400 }) << answer.substr(0, 200);
+    }
+    // What is well framed is still answered, and the connection goes on.
+    const std::vector<Case> served = {
+        { "a chunked body", line + "HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n" },
+        { "HTTP/1.0 with no Host", line + "HTTP/1.0\r\nConnection: keep-alive\r\n\r\n" },
+        { "one Host", line + "HTTP/1.1\r\nHost: x\r\n\r\n" },
+    };
+    for (const auto& c : served) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = rawExchange(server.port(), c.request + kGood);
+        EXPECT_EQ(statusesOf(answer), (std::vector<int> { 200, 200 })) << answer.substr(0, 200);
+    }
 }
 
 TEST(QuestionServerLimits, AnswersPipelinedRequestsInOrder)
@@ -126,11 +174,20 @@ TEST(QuestionServerLimits, HoldsConnectionsWithinItsLimitsInAllAndPerAddress)
 {
     ServerProcess server(kBankDir, { "--max-connections", "3", "--max-per-address", "2" });
     const int port = server.port();
-    // Two idle connections from one address fill its share.
+    // A connection shows by an answer that it was taken in: each thread accepts from its own queue, so a
+    // connection made later may be taken first.
+    const std::string keepAlive = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n\r\n";
+    auto takenIn = [&](int fd) {
+        send(fd, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL);
+        return statusLine(readUntilClosed(fd, std::chrono::milliseconds(500))) == "HTTP/1.1 200 OK";
+    };
+    // Two connections from one address fill its share.
     const int first = connectFrom("127.0.0.1", port);
-    const int second = connectFrom("127.0.0.1", port);
     ASSERT_GE(first, 0);
+    ASSERT_TRUE(takenIn(first));
+    const int second = connectFrom("127.0.0.1", port);
     ASSERT_GE(second, 0);
+    ASSERT_TRUE(takenIn(second));
     ASSERT_TRUE(waitUntil([&] { return rawExchange(port, kGood, "127.0.0.1").rfind("HTTP/1.1 503 ", 0) == 0; },
                           std::chrono::seconds(10)));
     // Another address still gets through, and with it the whole server is full.
@@ -143,9 +200,7 @@ TEST(QuestionServerLimits, HoldsConnectionsWithinItsLimitsInAllAndPerAddress)
     int holding = -1;
     ASSERT_TRUE(waitUntil([&] {
         holding = connectFrom("127.0.0.2", port);
-        const std::string keepAlive = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n\r\n";
-        send(holding, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL);
-        if (statusLine(readUntilClosed(holding, std::chrono::milliseconds(500))) == "HTTP/1.1 200 OK")
+        if (takenIn(holding))
             return true;
         close(holding);
         return false;

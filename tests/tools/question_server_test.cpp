@@ -136,6 +136,10 @@ TEST(QuestionServer, RefusesMalformedQueriesUnknownBanksAndOtherMethods)
         { "GET " + kPath + "?grade=1&subject=M%2Fx" + tail, 400 },
         { "GET " + kPath + "?grade=&subject=M" + tail, 400 },
         { "GET " + kPath + "?grade=123456789&subject=M" + tail, 400 },
+        // A malformed escape anywhere in the target, where the server would not look at it too.
+        { "GET " + kPath + "?grade=1&x=%zz&subject=M" + tail, 400 },
+        { "GET " + kPath + "?grade=1&subject=M&x=%4" + tail, 400 },
+        { "GET http://questions%zz.example" + kPath + "?grade=1&subject=M" + tail, 400 },
         { "GET " + kPath + "?grade=2&subject=M" + tail, 404 },
         { "GET " + kPath + "?grade=1&subject=E" + tail, 404 },
         { "GET /quizdepot/php/getcoursesXphp?grade=1&subject=M" + tail, 404 },
@@ -143,7 +147,6 @@ TEST(QuestionServer, RefusesMalformedQueriesUnknownBanksAndOtherMethods)
         { "POST " + kPath + "?grade=1&subject=M" + tail, 405 },
         { "PUT " + kPath + "?grade=1&subject=M" + tail, 405 },
         { "DELETE " + kPath + "?grade=1&subject=M" + tail, 405 },
-        { "HEAD " + kPath + "?grade=1&subject=M" + tail, 405 },
         { "OPTIONS " + kPath + "?grade=1&subject=M" + tail, 405 },
         { "PATCH /elsewhere" + tail, 405 },
     };
@@ -152,8 +155,9 @@ TEST(QuestionServer, RefusesMalformedQueriesUnknownBanksAndOtherMethods)
         const std::string expected = "HTTP/1.1 " + std::to_string(c.status) + " ";
         EXPECT_EQ(answer.substr(0, expected.size()), expected) << c.request << "\n" << answer.substr(0, 200);
         if (c.status == 405) {
-            EXPECT_NE(answer.find("Allow: GET\r\n"), std::string::npos) << c.request;
+            EXPECT_NE(answer.find("Allow: GET, HEAD\r\n"), std::string::npos) << c.request;
         }
+        EXPECT_NE(answer.find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos) << c.request;
     }
     // One log line per request, naming the address, the method, the target and the status.
     ASSERT_TRUE(server.waitForRequests(cases.size(), std::chrono::seconds(10)));
@@ -164,6 +168,33 @@ TEST(QuestionServer, RefusesMalformedQueriesUnknownBanksAndOtherMethods)
         EXPECT_TRUE(std::regex_match(lines[i], shape)) << lines[i];
         EXPECT_NE(lines[i].find("\" " + std::to_string(cases[i].status) + " "), std::string::npos) << lines[i];
     }
+}
+
+TEST(QuestionServer, AnswersHeadAsGetWithoutTheBody)
+{
+    ServerProcess server(kBankDir);
+    const std::string get = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const std::string whole = rawExchange(server.port(), get);
+    const std::string head = whole.substr(0, whole.find("\r\n\r\n") + 4);
+    ASSERT_EQ(whole.substr(head.size()), bankText());
+    // The same header block, the body's length included, with no body; the connection then goes on.
+    const std::string headRequest = "HEAD " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string answers = rawExchange(server.port(), headRequest + headRequest + get);
+    const std::string keptHead = [&] {
+        std::string h = head;
+        h.erase(h.find("Connection: close\r\n"), 19);
+        return h;
+    }();
+    EXPECT_EQ(answers, keptHead + keptHead + whole);
+    // A 404 and a 400 as well.
+    for (const std::string& target : { std::string("/nothing-here"), kPath + "?grade=1" }) {
+        const std::string got = rawExchange(server.port(), "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        const std::string gotHead = rawExchange(server.port(), "HEAD " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(gotHead, got.substr(0, got.find("\r\n\r\n") + 4)) << target;
+    }
+    ASSERT_TRUE(server.waitForRequests(7, std::chrono::seconds(10)));
+    EXPECT_NE(server.requestLines()[1].find("\"HEAD " + kPath + "?grade=1&subject=M\" 200 0"), std::string::npos)
+        << server.requestLines()[1];
 }
 
 TEST(QuestionServer, LogsControlCharactersEscaped)

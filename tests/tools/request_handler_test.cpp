@@ -49,6 +49,14 @@ TEST(RequestHandler, AnswersEachRequestByItsMethodPathAndQuery)
         { "GET", kPath + "?grade=1%00&subject=M", 400 },
         { "GET", kPath + "?grade=1&subject=M%", 400 },
         { "GET", kPath + "%00?grade=1&subject=M", 400 },
+        // One rule for the whole target: a malformed escape is refused wherever it is.
+        { "GET", kPath + "?grade=1&x=%zz&subject=M", 400 },
+        { "GET", kPath + "?grade=1&subject=M&x=%", 400 },
+        { "GET", kPath + "?grade=1&subject=M&%g1=1", 400 },
+        { "GET", "http://questions%zz.example" + kPath + "?grade=1&subject=M", 400 },
+        { "GET", "http://%" + kPath + "?grade=1&subject=M", 400 },
+        { "HEAD", kPath + "?grade=1&subject=M", 200 },
+        { "HEAD", kPath + "?grade=1", 400 },
         { "GET", kPath + "/?grade=1&subject=M", 404 },
         { "GET", "/QUIZDEPOT/php/getcourses.php?grade=1&subject=M", 404 },
         { "GET", "/", 404 },
@@ -74,7 +82,15 @@ TEST(RequestHandler, AnswersEachRequestByItsMethodPathAndQuery)
             ASSERT_FALSE(r.body.empty());
             EXPECT_EQ(r.body.find('\n'), r.body.size() - 1) << r.body;
         }
-        EXPECT_EQ(header(r, "Allow"), c.status == 405 ? "GET" : "");
+        EXPECT_EQ(header(r, "Allow"), c.status == 405 ? "GET, HEAD" : "");
+        // HEAD is answered as GET; leaving out the body is the connection's part.
+        if (c.method == "GET") {
+            const server::Response head = handler.answer({ "HEAD", c.target, { { "Host", "x" } } });
+            EXPECT_EQ(head.status, r.status);
+            EXPECT_EQ(head.headers, r.headers);
+            EXPECT_EQ(head.body, r.body);
+            EXPECT_EQ(head.sharedBody.data(), r.sharedBody.data());
+        }
     }
 }
 

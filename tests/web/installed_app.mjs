@@ -78,6 +78,12 @@ export function addInstalledAppTests(test, env) {
     for (const name of names) {
       if (name === 'index.html' || name === 'sw.js')
         continue;
+      // The build's compressed copy of a file is sent under that file's name.
+      const copyOf = name.replace(/\.(br|gz)$/, '');
+      if (copyOf !== name) {
+        check(names.includes(copyOf), `${name} is a compressed copy of nothing in the site`);
+        continue;
+      }
       const m = name.match(kContentNamed);
       check(m, `${name} is not named by its content`);
       check(sha256(readFileSync(path.join(env.siteDir, name))).startsWith(m[1]), `${name} does not hold what its name says`);

@@ -318,8 +318,11 @@ test('the speaker reads the question and its choices with the browser\'s English
     const alone = await chimePeak(second);
     await phone.touchWhenShown(text('Next'), 'Next');
     const third = (await phone.waitFor((o) => o.id === 'query_text' && o.text !== second, 'the third question')).text;
+    // The praise of the right answer was spoken too: the reading is the utterance that starts after this press.
+    const startsBefore = await phone.page.evaluate(() => window.speechRecord.events.filter((e) => e.type === 'start').length);
     await phone.touch(await phone.waitFor((o) => id('speaker')(o) && o.alpha === 1, 'the speaker button'));
-    await phone.page.waitForFunction(() => window.speechRecord.events.filter((e) => e.type === 'start').length === 3);
+    await phone.page.waitForFunction((n) => window.speechRecord.events.filter((e) => e.type === 'start').length > n,
+      startsBefore);
     const underSpeech = await chimePeak(third);
     check(alone > 0.05 && underSpeech > 0.1 * alone && underSpeech < 0.5 * alone,
       `the chime peaked at ${alone.toFixed(3)} alone and at ${underSpeech.toFixed(3)} under speech`);

@@ -1,7 +1,7 @@
 // libFuzzer target: feeds arbitrary requests (a method line, a target line, then header lines) to the
 // question server's request handling over the shipped bank and a small site, and stops on any answer that
 // breaks its promises: a status it never gives, a file outside the site, the bank for the wrong query, a
-// method other than GET served.
+// malformed escape served, a method other than GET and HEAD served, HEAD answered otherwise than GET.
 #include "tools/server/question_bank.h"
 #include "tools/server/request_handler.h"
 #include "tools/server/static_site.h"
@@ -40,6 +40,9 @@ public:
         fs::create_directories(site / "games");
         std::ofstream(m_dir / "secret.txt") << "secret";
         std::ofstream(site / "index.html") << "<html></html>";
+        std::ofstream(site / "index.html.gz") << "gzip";
+        std::ofstream(site / "index.html.br") << "br";
+        std::ofstream(site / "numbrook.0123abcd.js") << "js";
         std::ofstream(site / "numbrook.wasm") << "wasm";
         std::ofstream(site / "games" / "index.html") << "games";
         fs::create_symlink(m_dir / "secret.txt", site / "leak.txt");
@@ -59,24 +62,38 @@ public:
 
     void check(const server::Request& request) const
     {
-        static const std::set<int> kStatuses = { 200, 400, 404, 405, 414 };
+        static const std::set<int> kStatuses = { 200, 304, 400, 404, 405, 414 };
         const server::Response r = m_handler->answer(request);
         if (!kStatuses.count(r.status))
             fail("an unexpected status", request);
-        if (request.method != "GET" && r.status != 405)
-            fail("a method other than GET answered", request);
-        if (request.target.size() > server::RequestHandler::kMaxTargetBytes && request.method == "GET" && r.status != 414)
+        const bool read = request.method == "GET" || request.method == "HEAD";
+        if (!read && r.status != 405)
+            fail("a method other than GET or HEAD answered", request);
+        if (request.method == "HEAD") {
+            server::Request get = request;
+            get.method = "GET";
+            const server::Response asGet = m_handler->answer(get);
+            if (asGet.status != r.status || asGet.headers != r.headers || asGet.body != r.body
+                || asGet.sharedBody.data() != r.sharedBody.data() || asGet.file != r.file)
+                fail("HEAD answered otherwise than GET", request);
+        }
+        if (request.target.size() > server::RequestHandler::kMaxTargetBytes && read && r.status != 414)
             fail("an overlong target answered", request);
+        std::string decoded;
+        const bool wellEscaped = server::percentDecode(request.target, decoded, true);
+        if (read && request.target.size() <= server::RequestHandler::kMaxTargetBytes && !wellEscaped && r.status != 400)
+            fail("a target with a malformed escape answered", request);
         bool typed = false;
         for (const auto& [name, value] : r.headers) {
             typed |= name == "Content-Type";
             if (value.find_first_of("\r\n") != std::string::npos)
                 fail("a header value that breaks the header block", request);
         }
-        if (!typed)
-            fail("an answer without a Content-Type", request);
+        // A 304 says only that the copy the client holds is still good.
+        if (typed == (r.status == 304))
+            fail(r.status == 304 ? "a 304 with a Content-Type" : "an answer without a Content-Type", request);
         const int bodies = !r.body.empty() + !r.sharedBody.empty() + !r.file.empty();
-        if (bodies != 1)
+        if (bodies != (r.status == 304 ? 0 : 1))
             fail("not exactly one body", request);
         if (!r.file.empty()) {
             if (r.status != 200 || r.file.compare(0, m_root.size() + 1, m_root + "/") != 0)
@@ -86,9 +103,7 @@ public:
         }
         if (!r.sharedBody.empty()) {
             const auto* entry = m_bank->find("1", "M");
-            std::string decoded;
-            server::percentDecode(request.target, decoded, true);
-            if (r.status != 200 || r.sharedBody != entry->text
+            if (r.status != 200 || r.sharedBody != entry->text || !wellEscaped
                 || decoded.find(server::RequestHandler::kPath) == std::string::npos
                 || decoded.find("grade") == std::string::npos || decoded.find("subject") == std::string::npos)
                 fail("the bank for a request that does not ask for it", request);

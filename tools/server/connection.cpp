@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/read.hpp>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace server {
 
@@ -29,6 +31,9 @@ constexpr auto kLingerTime = std::chrono::seconds(1);
 // Room for the header block and a little of what follows it on the same connection.
 constexpr std::size_t kBufferSlack = 4096;
 
+// On every answer: a browser takes each body as the type it is sent with, never as what it looks like.
+const std::pair<const char*, const char*> kNoSniff { "X-Content-Type-Options", "nosniff" };
+
 std::string text(beast::string_view view)
 {
     return std::string(view.data(), view.size());
@@ -36,7 +41,7 @@ std::string text(beast::string_view view)
 
 } // namespace
 
-Connection::Connection(net::ip::tcp::socket&& socket, std::string remote, ConnectionHost& host,
+Connection::Connection(Socket&& socket, std::string remote, ConnectionHost& host,
                        const ConnectionLimits& limits, Role role)
     : m_socket(std::move(socket)),
       m_remote(std::move(remote)),
@@ -114,7 +119,9 @@ void Connection::readRequest()
     m_reading = true;
     // One deadline for the wait and the whole request: a client that sends a byte now and then gains nothing.
     setDeadline(m_limits.requestTime);
-    if (m_buffer.size() > 0) {
+    // What has come already is read at once: a wait would cost the loop a round of its own.
+    beast::error_code ec;
+    if (m_buffer.size() > 0 || m_socket.available(ec) > 0) {
         readRequestNow();
         return;
     }
@@ -134,11 +141,82 @@ void Connection::readRequest()
 
 void Connection::readRequestNow()
 {
-    m_parser.emplace();
-    m_parser->header_limit(static_cast<std::uint32_t>(m_limits.headerBytes));
+    m_parser = std::make_unique<http::request_parser<http::string_body>>();
+    m_parser->header_limit(static_cast<std::uint32_t>(m_limits.headerBytes + kBufferSlack));
     m_parser->body_limit(m_limits.bodyBytes);
+    m_scanned = 0;
+    readHeaderBlock();
+}
+
+void Connection::readHeaderBlock()
+{
+    // The whole block is gathered before the parser sees it: the parser bounds only what it holds at once,
+    // and takes field after field out of the buffer, so an endless run of empty fields would pass it. Here
+    // every byte counts, whatever the lines hold.
+    const auto data = m_buffer.cdata();
+    const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
+    const auto end = bytes.find("\r\n\r\n", m_scanned < 3 ? 0 : m_scanned - 3);
+    m_scanned = bytes.size();
+    if (end != std::string_view::npos && end + 4 <= m_limits.headerBytes) {
+        onHeaderBlock();
+        return;
+    }
+    if (end != std::string_view::npos || bytes.size() >= m_limits.headerBytes) {
+        onRead(http::error::header_limit);
+        return;
+    }
+    // A little at a time: most header blocks are a few hundred bytes.
+    const std::size_t room = beast::read_size(m_buffer, m_buffer.max_size() - m_buffer.size());
+    m_socket.async_read_some(m_buffer.prepare(room), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+        if (self->m_closed)
+            return;
+        self->m_buffer.commit(n);
+        if (ec == net::error::eof)
+            ec = self->requestUnderWay() ? http::error::partial_message : http::error::end_of_stream;
+        if (ec) {
+            self->onRead(ec);
+            return;
+        }
+        self->readHeaderBlock();
+    });
+}
+
+void Connection::onHeaderBlock()
+{
+    beast::error_code ec;
+    const std::size_t used = m_parser->put(m_buffer.cdata(), ec);
+    m_buffer.consume(used);
+    if (!ec && !m_parser->is_header_done())
+        ec = http::error::bad_line_ending;
+    if (ec) {
+        onRead(ec);
+        return;
+    }
+    if (const int status = headerRefusal()) {
+        m_reading = false;
+        refuse(status, text(m_parser->get().method_string()), text(m_parser->get().target()), m_remote);
+        return;
+    }
+    if (m_parser->is_done()) {
+        onRead({});
+        return;
+    }
     http::async_read(m_socket, m_buffer, *m_parser,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+                     [self = shared_from_this()](beast::error_code read, std::size_t) { self->onRead(read); });
+}
+
+int Connection::headerRefusal() const
+{
+    const auto& message = m_parser->get();
+    // A body framed by anything but a last coding of chunked has no end the server could find, and what
+    // follows it would be taken for the next request (RFC 9112, 6.1 and 6.3).
+    if (message.count(http::field::transfer_encoding) > 0 && (message.version() < 11 || !m_parser->chunked()))
+        return 400;
+    // RFC 9112, 3.2: HTTP/1.1 names exactly one host; no version names two.
+    const auto hosts = message.count(http::field::host);
+    if (hosts > 1 || (hosts == 0 && message.version() >= 11))
+        return 400;
+    return 0;
 }
 
 void Connection::describeRequest(std::string& method, std::string& target) const
@@ -184,7 +262,11 @@ void Connection::onRead(beast::error_code ec)
         close();
         return;
     }
-    const bool lineRead = !m_parser->get().method_string().empty();
+    // The request line is read once it ends, whether or not the parser has been given it.
+    const auto data = m_buffer.cdata();
+    const bool lineRead = (m_parser && !m_parser->get().method_string().empty())
+                          || std::string_view(static_cast<const char*>(data.data()), data.size()).find("\r\n")
+                                 != std::string_view::npos;
     std::string method;
     std::string target;
     describeRequest(method, target);
@@ -211,14 +293,18 @@ void Connection::answer()
     const bool keepAlive = message.keep_alive() && !m_stopping;
     const unsigned version = message.version();
     m_parser.reset();
+    const Payload payload = response.status == 304 ? Payload::NoBody
+                            : request.method == "HEAD" ? Payload::HeadOnly
+                                                       : Payload::Whole;
 
-    if (!response.file.empty()) {
+    if (!response.file.empty() && payload == Payload::Whole) {
         auto out = std::make_shared<http::response<http::file_body>>(static_cast<http::status>(response.status), version);
         beast::error_code ec;
         out->body().open(response.file.c_str(), beast::file_mode::scan, ec);
         if (!ec) {
             for (const auto& [name, value] : response.headers)
                 out->set(name, value);
+            out->set(kNoSniff.first, kNoSniff.second);
             out->keep_alive(keepAlive);
             out->prepare_payload();
             m_host.logRequest(m_remote, request.method, request.target, response.status,
@@ -229,12 +315,14 @@ void Connection::answer()
         // Gone since it was resolved.
         response = RequestHandler::plain(404, "Not found.");
     }
-    m_host.logRequest(m_remote, request.method, request.target, response.status,
-                      response.sharedBody.empty() ? response.body.size() : response.sharedBody.size());
-    sendText(std::move(response), keepAlive, version);
+    const std::size_t bodyBytes = payload != Payload::Whole ? 0
+                                  : response.sharedBody.empty() ? response.body.size()
+                                                                : response.sharedBody.size();
+    m_host.logRequest(m_remote, request.method, request.target, response.status, bodyBytes);
+    sendText(std::move(response), keepAlive, version, payload);
 }
 
-void Connection::sendText(Response response, bool keepAlive, unsigned version)
+void Connection::sendText(Response response, bool keepAlive, unsigned version, Payload payload)
 {
     // Written out here rather than by a serializer: ten thousand answers under way hold little more than
     // their header lines, and a bank's text is shared, never copied.
@@ -251,12 +339,18 @@ void Connection::sendText(Response response, bool keepAlive, unsigned version)
                 + std::string(reason.data(), reason.size()) + "\r\n";
     for (const auto& [name, value] : response.headers)
         out->head += name + ": " + value + "\r\n";
-    out->head += "Content-Length: " + std::to_string(out->shared.size()) + "\r\n";
+    out->head += std::string(kNoSniff.first) + ": " + kNoSniff.second + "\r\n";
+    if (payload != Payload::NoBody) {
+        const std::uint64_t length = response.file.empty() ? out->shared.size() : response.fileSize;
+        out->head += "Content-Length: " + std::to_string(length) + "\r\n";
+    }
     if (!keepAlive)
         out->head += "Connection: close\r\n";
     else if (version == 10)
         out->head += "Connection: keep-alive\r\n";
     out->head += "\r\n";
+    if (payload != Payload::Whole)
+        out->shared = {};
     m_response = out;
     setDeadline(m_limits.writeTime);
     const std::array<net::const_buffer, 2> buffers { net::buffer(out->head), net::buffer(out->shared.data(), out->shared.size()) };
@@ -288,12 +382,22 @@ void Connection::onWritten(beast::error_code ec, bool keepAlive)
         readRequest();
         return;
     }
+    // A client that asked to close has sent all it will, and loses nothing to a close now. One that may still
+    // be sending (a refused request, pipelined requests when the server stops) could lose the answer to a
+    // reset: what it sends is read out first.
+    if (!m_refused && !m_stopping && m_buffer.size() == 0) {
+        beast::error_code ignored;
+        m_closed = true;
+        m_socket.close(ignored);
+        return;
+    }
     lingerThenClose();
 }
 
 void Connection::refuse(int status, const std::string& method, const std::string& target, const std::string& remote)
 {
     Response response = RequestHandler::refusal(status);
+    m_refused = true;
     m_host.logRequest(remote, method, target, status, response.body.size());
     // What was read of the request is of no more use.
     m_parser.reset();
@@ -313,7 +417,9 @@ void Connection::lingerThenClose()
         m_buffer.shrink_to_fit();
         setDeadline(kLingerTime);
     }
-    m_socket.async_read_some(net::buffer(m_drain), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+    if (!m_drain)
+        m_drain = std::make_unique<std::array<char, 256>>();
+    m_socket.async_read_some(net::buffer(*m_drain), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
         self->m_lingered += n + 1;
         if (ec || self->m_lingered > kLingerBytes) {
             self->close();

@@ -4,6 +4,7 @@
 
 #include "tools/server/request_handler.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace server {
@@ -42,12 +42,16 @@ struct ConnectionLimits {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
+    // Bound to the one event loop that serves it, which needs no more than that: smaller than a socket
+    // that could be bound to any executor.
+    using Socket = boost::asio::basic_stream_socket<boost::asio::ip::tcp, boost::asio::io_context::executor_type>;
+
     enum class Role {
         Serve,
         RefuseBusy,  // Over a connection limit: a 503, then closed.
     };
 
-    Connection(boost::asio::ip::tcp::socket&& socket, std::string remote, ConnectionHost& host,
+    Connection(Socket&& socket, std::string remote, ConnectionHost& host,
                const ConnectionLimits& limits, Role role);
     ~Connection();
 
@@ -63,12 +67,20 @@ public:
 private:
     void readRequest();
     void readRequestNow();
+    // Reads until the buffer holds a whole header block within the limit, then parses it; then the body.
+    void readHeaderBlock();
+    void onHeaderBlock();
+    // Why a whole header block cannot be answered (a framing the server does not take, no Host); 0 when it can.
+    int headerRefusal() const;
     void setDeadline(std::chrono::milliseconds fromNow);
     void onRead(boost::beast::error_code ec);
     void answer();
+    // How much of an answer goes out: all of it, its header block with the body's length (HEAD), or its
+    // header block alone (304).
+    enum class Payload { Whole, HeadOnly, NoBody };
     template <class Response>
     void send(std::shared_ptr<Response> response, bool keepAlive);
-    void sendText(Response response, bool keepAlive, unsigned version);
+    void sendText(Response response, bool keepAlive, unsigned version, Payload payload = Payload::Whole);
     void onWritten(boost::beast::error_code ec, bool keepAlive);
     // Answers a request that could not be read whole, then closes.
     void refuse(int status, const std::string& method, const std::string& target, const std::string& remote);
@@ -80,19 +92,23 @@ private:
     void requestLineFromBuffer(std::string& method, std::string& target) const;
     void describeRequest(std::string& method, std::string& target) const;
 
-    boost::asio::ip::tcp::socket m_socket;
+    Socket m_socket;
     std::string m_remote;
     ConnectionHost& m_host;
     ConnectionLimits m_limits;
     Role m_role;
     boost::beast::flat_buffer m_buffer;
-    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
+    // Held only while a request is read, as the buffers are: an idle connection stays small.
+    std::unique_ptr<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     std::shared_ptr<void> m_response;  // The answer being written.
     bool m_reading { false };
     bool m_stopping { false };
     bool m_closed { false };
+    bool m_refused { false };  // An answer to a request not read whole: what the client still sends is read out.
+    std::size_t m_scanned { 0 };  // How much of the buffer has been searched for the header block's end.
     std::size_t m_lingered { 0 };
-    std::array<char, 256> m_drain {};  // What a client sends after the end is read into this and dropped.
+    // What a client sends after the end is read into this and dropped; made only then.
+    std::unique_ptr<std::array<char, 256>> m_drain;
     std::atomic<std::chrono::steady_clock::rep> m_deadline { 0 };  // Steady-clock ticks; 0 for none.
 };
 

@@ -1,12 +1,17 @@
-// Accepting connections within the limits, the log, and the stop with its grace.
+// The event loops and what they share: the limits, the log, and the stop with its grace. A connection lives
+// on the loop that accepted it from start to end, so nothing of it is handed between threads.
 #include "tools/server/question_server.h"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <ostream>
 #include <thread>
-#include <vector>
+#include <unordered_map>
 
 namespace server {
 
@@ -17,10 +22,155 @@ namespace {
 
 // A refused accept (no descriptors left, say) is tried again after this, not at once in a busy loop.
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);
-// How often the connections' deadlines are looked at: one timer for all of them instead of one each.
+// How often the connections' deadlines are looked at, and the log written out: one timer a loop for all.
 constexpr auto kSweepPeriod = std::chrono::milliseconds(250);
+// The log is written when it holds this much, or at the next sweep.
+constexpr std::size_t kLogBatchBytes = 32 * 1024;
+
+using ReusePort = net::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
 
 } // namespace
+
+// One thread's loop: its own listening socket, the connections it accepted, and a timer for their deadlines.
+// Everything here runs on the loop's one thread, so it needs no lock.
+class QuestionServer::Loop final : private ConnectionHost {
+public:
+    explicit Loop(QuestionServer& server)
+        : m_server(server), m_acceptor(m_io), m_acceptPause(m_io), m_sweepTimer(m_io)
+    {
+    }
+
+    net::io_context& io() { return m_io; }
+    net::basic_socket_acceptor<tcp, net::io_context::executor_type>& acceptor() { return m_acceptor; }
+
+    void start()
+    {
+        net::post(m_io, [this] {
+            accept();
+            sweep();
+        });
+    }
+
+    // Stops taking connections and closes each as soon as it has no request under way.
+    void stopWhenIdle()
+    {
+        net::post(m_io, [this] {
+            boost::system::error_code ignored;
+            m_acceptor.close(ignored);
+            m_acceptPause.cancel();
+            for (const auto& c : open())
+                c->stopWhenIdle();
+            endIfDone();
+        });
+    }
+
+    void dropAll()
+    {
+        net::post(m_io, [this] {
+            for (const auto& c : open())
+                c->drop();
+        });
+    }
+
+private:
+    const RequestHandler& handler() const override { return m_server.m_handler; }
+
+    void logRequest(const std::string& remote, const std::string& method, const std::string& target, int status,
+                    std::size_t bytes) override
+    {
+        m_server.log(printable(remote) + " \"" + printable(method) + " " + printable(target) + "\" "
+                     + std::to_string(status) + " " + std::to_string(bytes) + "\n");
+    }
+
+    void connectionClosed(const Connection* connection) override
+    {
+        const auto held = m_connections.find(connection);
+        if (held == m_connections.end())
+            return;
+        if (!held->second.remote.empty())
+            m_server.release(held->second.remote);
+        m_connections.erase(held);
+        m_server.connectionEnded();
+        endIfDone();
+    }
+
+    void accept()
+    {
+        m_acceptor.async_accept(m_io, m_peer, [this](boost::system::error_code ec, Connection::Socket socket) {
+            onAccepted(ec, std::move(socket));
+        });
+    }
+
+    void onAccepted(boost::system::error_code ec, Connection::Socket socket)
+    {
+        if (!m_acceptor.is_open())
+            return;
+        if (ec) {
+            m_acceptPause.expires_after(kAcceptPause);
+            m_acceptPause.async_wait([this](boost::system::error_code waited) {
+                if (!waited && m_acceptor.is_open())
+                    accept();
+            });
+            return;
+        }
+        std::string remote = m_peer.address().to_string();
+        const bool admitted = m_server.admit(remote);
+        const auto role = admitted ? Connection::Role::Serve : Connection::Role::RefuseBusy;
+        auto connection = std::make_shared<Connection>(std::move(socket), remote, static_cast<ConnectionHost&>(*this),
+                                                       m_server.m_limits.connection, role);
+        ++m_server.m_open;
+        m_connections.emplace(connection.get(), Held { connection, admitted ? std::move(remote) : std::string() });
+        connection->start();
+        accept();
+    }
+
+    // Taken out first and looked at after: the last owner of a connection may be the list, and its end
+    // changes the list.
+    std::vector<std::shared_ptr<Connection>> open() const
+    {
+        std::vector<std::shared_ptr<Connection>> out;
+        out.reserve(m_connections.size());
+        for (const auto& [key, held] : m_connections)
+            if (auto c = held.connection.lock())
+                out.push_back(std::move(c));
+        return out;
+    }
+
+    void sweep()
+    {
+        m_server.flushLog();
+        if (m_server.m_stopping && m_connections.empty())
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto& c : open())
+            c->closeIfLate(now);
+        m_sweepTimer.expires_after(kSweepPeriod);
+        m_sweepTimer.async_wait([this](boost::system::error_code ec) {
+            if (!ec)
+                sweep();
+        });
+    }
+
+    // Once stopping with nothing left, the loop lets its thread go.
+    void endIfDone()
+    {
+        if (m_server.m_stopping && m_connections.empty())
+            m_sweepTimer.cancel();
+    }
+
+    struct Held {
+        std::weak_ptr<Connection> connection;
+        std::string remote;  // Empty for one that is only being refused: it counts against no limit.
+    };
+
+    QuestionServer& m_server;
+    net::io_context m_io { 1 };
+    net::basic_socket_acceptor<tcp, net::io_context::executor_type> m_acceptor;
+    tcp::endpoint m_peer;  // The address of the connection being accepted.
+    net::steady_timer m_acceptPause;
+    net::steady_timer m_sweepTimer;
+    std::unordered_map<const Connection*, Held> m_connections;
+};
 
 std::string printable(const std::string& s)
 {
@@ -41,187 +191,157 @@ std::string printable(const std::string& s)
 }
 
 QuestionServer::QuestionServer(const RequestHandler& handler, std::ostream& log, const ServerLimits& limits)
-    : m_handler(handler),
-      m_log(log),
-      m_limits(limits),
-      m_io(static_cast<int>(limits.threads)),
-      m_strand(net::make_strand(m_io)),
-      m_acceptor(m_strand),
-      m_signals(m_strand, SIGINT, SIGTERM),
-      m_graceTimer(m_strand),
-      m_acceptPause(m_strand),
-      m_sweepTimer(m_strand)
+    : m_handler(handler), m_log(log), m_limits(limits)
 {
+    for (std::size_t i = 0; i < std::max<std::size_t>(limits.threads, 1); ++i)
+        m_loops.push_back(std::make_unique<Loop>(*this));
+    m_signals = std::make_unique<net::signal_set>(m_loops.front()->io(), SIGINT, SIGTERM);
+    m_graceTimer = std::make_unique<net::steady_timer>(m_loops.front()->io());
 }
 
-QuestionServer::~QuestionServer() = default;
+QuestionServer::~QuestionServer()
+{
+    m_graceTimer.reset();
+    m_signals.reset();
+    m_loops.clear();
+}
 
 int QuestionServer::bind(const std::string& host, int port, std::string& error)
 {
     boost::system::error_code ec;
-    tcp::resolver resolver(m_io);
+    tcp::resolver resolver(m_loops.front()->io());
     const auto found = resolver.resolve(host, std::to_string(port),
                                         tcp::resolver::numeric_service | tcp::resolver::passive, ec);
     if (ec || found.empty()) {
         error = host + ": " + (ec ? ec.message() : "no address");
         return -1;
     }
-    const tcp::endpoint endpoint = found.begin()->endpoint();
-    m_acceptor.open(endpoint.protocol(), ec);
-    if (!ec)
-        m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec)
-        m_acceptor.bind(endpoint, ec);
-    if (!ec)
-        m_acceptor.listen(m_limits.listenBacklog, ec);
-    if (ec) {
-        error = ec.message();
-        m_acceptor.close(ec);
-        return -1;
+    tcp::endpoint endpoint = found.begin()->endpoint();
+    // Each loop listens on a socket of its own, all on one port: the system shares the connections out,
+    // and no accept is handed between threads.
+    for (const auto& loop : m_loops) {
+        auto& acceptor = loop->acceptor();
+        acceptor.open(endpoint.protocol(), ec);
+        if (!ec)
+            acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec)
+            acceptor.set_option(ReusePort(true), ec);
+        // Every answer leaves in one write; the system gives the accepted sockets the listener's setting,
+        // which spares a call a connection.
+        if (!ec)
+            acceptor.set_option(tcp::no_delay(true), ec);
+        if (!ec)
+            acceptor.bind(endpoint, ec);
+        if (!ec)
+            acceptor.listen(m_limits.listenBacklog, ec);
+        if (ec) {
+            error = ec.message();
+            boost::system::error_code ignored;
+            for (const auto& l : m_loops)
+                l->acceptor().close(ignored);
+            return -1;
+        }
+        // Port 0 picked a port for the first; the others take the same.
+        endpoint.port(acceptor.local_endpoint().port());
     }
-    return m_acceptor.local_endpoint().port();
+    return endpoint.port();
 }
 
 std::size_t QuestionServer::run()
 {
-    m_signals.async_wait([this](boost::system::error_code ec, int signal) {
+    m_signals->async_wait([this](boost::system::error_code ec, int signal) {
         if (!ec)
             beginStop(signal);
     });
-    net::post(m_strand, [this] {
-        accept();
-        sweep();
-    });
+    for (const auto& loop : m_loops)
+        loop->start();
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < m_limits.threads; ++i)
-        threads.emplace_back([this] { m_io.run(); });
-    m_io.run();
+    for (std::size_t i = 1; i < m_loops.size(); ++i)
+        threads.emplace_back([loop = m_loops[i].get()] { loop->io().run(); });
+    m_loops.front()->io().run();
     for (auto& t : threads)
         t.join();
+    flushLog();
     return m_dropped;
 }
 
-void QuestionServer::accept()
+bool QuestionServer::admit(const std::string& remote)
 {
-    m_acceptor.async_accept(net::make_strand(m_io), [this](boost::system::error_code ec, tcp::socket socket) {
-        onAccepted(ec, std::move(socket));
-    });
+    std::lock_guard<std::mutex> lock(m_countMutex);
+    auto& same = m_perAddress[remote];
+    if (m_serving >= m_limits.maxConnections || same >= m_limits.maxPerAddress) {
+        if (same == 0)
+            m_perAddress.erase(remote);
+        return false;
+    }
+    ++m_serving;
+    ++same;
+    return true;
 }
 
-void QuestionServer::onAccepted(boost::system::error_code ec, tcp::socket socket)
+void QuestionServer::release(const std::string& remote)
 {
-    if (!m_acceptor.is_open())
-        return;
-    if (ec) {
-        m_acceptPause.expires_after(kAcceptPause);
-        m_acceptPause.async_wait([this](boost::system::error_code waited) {
-            if (!waited && m_acceptor.is_open())
-                accept();
-        });
-        return;
-    }
-    boost::system::error_code ignored;
-    const tcp::endpoint peer = socket.remote_endpoint(ignored);
-    if (ignored) {
-        accept();
-        return;
-    }
-    socket.set_option(tcp::no_delay(true), ignored);
-    const std::string remote = peer.address().to_string();
-    auto role = Connection::Role::Serve;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto same = m_perAddress.find(remote);
-        if (m_serving >= m_limits.maxConnections
-            || (same != m_perAddress.end() && same->second >= m_limits.maxPerAddress))
-            role = Connection::Role::RefuseBusy;
-    }
-    auto connection = std::make_shared<Connection>(std::move(socket), remote, static_cast<ConnectionHost&>(*this),
-                                                   m_limits.connection, role);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const bool counted = role == Connection::Role::Serve;
-        m_connections.emplace(connection.get(), Held { connection, counted ? remote : std::string() });
-        if (counted) {
-            ++m_serving;
-            ++m_perAddress[remote];
-        }
-    }
-    connection->start();
-    accept();
+    std::lock_guard<std::mutex> lock(m_countMutex);
+    --m_serving;
+    const auto same = m_perAddress.find(remote);
+    if (same != m_perAddress.end() && --same->second == 0)
+        m_perAddress.erase(same);
 }
 
-void QuestionServer::connectionClosed(const Connection* connection)
+void QuestionServer::connectionEnded()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto held = m_connections.find(connection);
-    if (held == m_connections.end())
-        return;
-    if (!held->second.remote.empty()) {
-        --m_serving;
-        const auto same = m_perAddress.find(held->second.remote);
-        if (same != m_perAddress.end() && --same->second == 0)
-            m_perAddress.erase(same);
-    }
-    m_connections.erase(held);
-    if (m_stopping && m_connections.empty())
-        net::post(m_strand, [this] {
-            m_graceTimer.cancel();
-            m_sweepTimer.cancel();
+    // The last connection of a stop ends the grace early; the signal set goes with it, so that the first
+    // loop, too, runs out of work.
+    if (--m_open == 0 && m_stopping)
+        net::post(m_loops.front()->io(), [this] {
+            m_graceTimer->cancel();
+            boost::system::error_code ignored;
+            m_signals->cancel(ignored);
         });
 }
 
-void QuestionServer::sweep()
+void QuestionServer::log(const std::string& line)
 {
-    const auto now = std::chrono::steady_clock::now();
-    // Taken out under the lock and looked at after it: the last owner of a connection may be this list, and
-    // its end takes the lock again.
-    std::vector<std::shared_ptr<Connection>> open;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping && m_connections.empty())
-            return;
-        open.reserve(m_connections.size());
-        for (const auto& [key, held] : m_connections)
-            if (auto c = held.connection.lock())
-                open.push_back(std::move(c));
-    }
-    for (const auto& c : open)
-        c->closeIfLate(now);
-    m_sweepTimer.expires_after(kSweepPeriod);
-    m_sweepTimer.async_wait([this](boost::system::error_code ec) {
-        if (!ec)
-            sweep();
-    });
+    std::unique_lock<std::mutex> batch(m_batchMutex);
+    m_batch += line;
+    if (m_batch.size() >= kLogBatchBytes)
+        flushLog(batch);
+}
+
+void QuestionServer::flushLog()
+{
+    std::unique_lock<std::mutex> batch(m_batchMutex);
+    if (!m_batch.empty())
+        flushLog(batch);
+}
+
+void QuestionServer::flushLog(std::unique_lock<std::mutex>& batch)
+{
+    std::string out;
+    out.swap(m_batch);
+    std::lock_guard<std::mutex> write(m_writeMutex);
+    batch.unlock();
+    m_log.write(out.data(), static_cast<std::streamsize>(out.size()));
+    m_log.flush();
 }
 
 void QuestionServer::beginStop(int signal)
 {
+    flushLog();
     {
-        std::lock_guard<std::mutex> lock(m_logMutex);
+        std::lock_guard<std::mutex> write(m_writeMutex);
         m_log << "numbrook-server: stopping (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ")" << std::endl;
     }
     // A second signal ends the process at once, as it would without us.
     boost::system::error_code ignored;
-    m_signals.clear(ignored);
-    m_acceptor.close(ignored);
-    m_acceptPause.cancel();
-    std::vector<std::shared_ptr<Connection>> open;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-        for (const auto& [key, held] : m_connections)
-            if (auto c = held.connection.lock())
-                open.push_back(std::move(c));
-    }
-    if (open.empty()) {
-        m_sweepTimer.cancel();
+    m_signals->clear(ignored);
+    m_stopping = true;
+    for (const auto& loop : m_loops)
+        loop->stopWhenIdle();
+    if (m_open == 0)
         return;
-    }
-    for (const auto& c : open)
-        c->stopWhenIdle();
-    m_graceTimer.expires_after(m_limits.stopGrace);
-    m_graceTimer.async_wait([this](boost::system::error_code ec) {
+    m_graceTimer->expires_after(m_limits.stopGrace);
+    m_graceTimer->async_wait([this](boost::system::error_code ec) {
         if (!ec)
             endGrace();
     });
@@ -229,33 +349,18 @@ void QuestionServer::beginStop(int signal)
 
 void QuestionServer::endGrace()
 {
-    std::vector<std::shared_ptr<Connection>> open;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& [key, held] : m_connections)
-            if (auto c = held.connection.lock())
-                open.push_back(std::move(c));
-    }
-    if (open.empty())
+    m_dropped = m_open;
+    if (m_dropped == 0)
         return;
-    m_dropped = open.size();
+    flushLog();
     {
-        std::lock_guard<std::mutex> lock(m_logMutex);
+        std::lock_guard<std::mutex> write(m_writeMutex);
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_limits.stopGrace).count();
         m_log << "numbrook-server: stopped, dropping " << m_dropped << " open connection" << (m_dropped == 1 ? "" : "s")
               << " after the grace of " << seconds << " s" << std::endl;
     }
-    for (const auto& c : open)
-        c->drop();
-}
-
-void QuestionServer::logRequest(const std::string& remote, const std::string& method, const std::string& target,
-                                int status, std::size_t bytes)
-{
-    const std::string shown = printable(remote) + " \"" + printable(method) + " " + printable(target) + "\" "
-                              + std::to_string(status) + " " + std::to_string(bytes) + "\n";
-    std::lock_guard<std::mutex> lock(m_logMutex);
-    m_log << shown << std::flush;
+    for (const auto& loop : m_loops)
+        loop->dropAll();
 }
 
 } // namespace server

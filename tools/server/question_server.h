@@ -1,17 +1,17 @@
-// The question server's network side: an event-driven HTTP/1.1 server on a few threads, with a deadline
-// and a memory bound per connection, limits on connections in all and per client address, one log line
-// per request, and a stop on SIGINT or SIGTERM that lets the requests under way finish for a while.
+// The question server's network side: an event-driven HTTP/1.1 server with one event loop per thread, each
+// with its own listening socket on the same port (the system shares the connections out), a deadline and a
+// memory bound per connection, limits on connections in all and per client address, one log line per
+// request written in batches, and a stop on SIGINT or SIGTERM that lets the requests under way finish for a
+// while.
 #pragma once
 
 #include "tools/server/connection.h"
 #include "tools/server/request_handler.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <iosfwd>
@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -33,14 +34,15 @@ struct ServerLimits {
     ConnectionLimits connection;
 };
 
-class QuestionServer final : private ConnectionHost {
+class QuestionServer final {
 public:
     QuestionServer(const RequestHandler& handler, std::ostream& log, const ServerLimits& limits);
-    ~QuestionServer() override;
+    ~QuestionServer();
     QuestionServer(const QuestionServer&) = delete;
     QuestionServer& operator=(const QuestionServer&) = delete;
 
-    // Binds the address; port 0 picks a free one. The port bound, or -1 with a reason in `error`.
+    // Binds the address, once for each thread; port 0 picks a free one. The port bound, or -1 with a reason
+    // in `error`.
     int bind(const std::string& host, int port, std::string& error);
 
     // Serves until SIGINT or SIGTERM, then waits up to the grace for the requests under way and drops
@@ -48,39 +50,36 @@ public:
     std::size_t run();
 
 private:
-    const RequestHandler& handler() const override { return m_handler; }
-    void logRequest(const std::string& remote, const std::string& method, const std::string& target, int status,
-                    std::size_t bytes) override;
-    void connectionClosed(const Connection* connection) override;
+    class Loop;
 
-    void accept();
-    void onAccepted(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
-    void sweep();
+    // Takes a connection from `remote` into the limits; false when it is over one and must be refused.
+    bool admit(const std::string& remote);
+    void release(const std::string& remote);
+    void connectionEnded();
+    void log(const std::string& line);
+    // Writes what the log holds. Lines go out in the order they came, from whichever thread.
+    void flushLog();
+    void flushLog(std::unique_lock<std::mutex>& batch);
     void beginStop(int signal);
     void endGrace();
 
     const RequestHandler& m_handler;
     std::ostream& m_log;
     ServerLimits m_limits;
-    boost::asio::io_context m_io;
-    boost::asio::strand<boost::asio::io_context::executor_type> m_strand;  // Acceptor, signals and the grace.
-    boost::asio::ip::tcp::acceptor m_acceptor;
-    boost::asio::signal_set m_signals;
-    boost::asio::steady_timer m_graceTimer;
-    boost::asio::steady_timer m_acceptPause;
-    boost::asio::steady_timer m_sweepTimer;
+    std::vector<std::unique_ptr<Loop>> m_loops;  // The first runs on the thread that calls run().
+    std::unique_ptr<boost::asio::signal_set> m_signals;
+    std::unique_ptr<boost::asio::steady_timer> m_graceTimer;
 
-    std::mutex m_mutex;  // Guards what follows: connections end on any thread.
-    struct Held {
-        std::weak_ptr<Connection> connection;
-        std::string remote;  // Empty for one that is only being refused: it counts against no limit.
-    };
-    std::map<const Connection*, Held> m_connections;
+    std::mutex m_countMutex;  // Guards the two counts that follow; connections come and go on every loop.
     std::size_t m_serving { 0 };
     std::map<std::string, std::size_t> m_perAddress;
-    bool m_stopping { false };
+    std::atomic<std::size_t> m_open { 0 };  // Connections held, refused ones included.
+    std::atomic<bool> m_stopping { false };
     std::size_t m_dropped { 0 };
-    std::mutex m_logMutex;
+
+    std::mutex m_batchMutex;  // Guards m_batch.
+    std::string m_batch;
+    std::mutex m_writeMutex;  // Taken before m_batchMutex is let go, so that batches leave in order.
 };
 
 // A request's field as a log shows it: printable ASCII as it came, every other byte, quote and backslash as

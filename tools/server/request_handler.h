@@ -23,7 +23,7 @@ struct Request {
 };
 
 struct Response {
-    int status { 200 };
+    int status { 200 };  // 304 carries no body, and no Content-Type.
     HeaderList headers;  // Content-Type among them; the connection adds the framing headers.
     std::string body;
     // Text that outlives the answer (a bank's), sent instead of `body` without a copy.
@@ -51,7 +51,7 @@ public:
 
 private:
     Response answerBank(const std::string& query) const;
-    Response answerSite(const std::string& path) const;
+    Response answerSite(const std::string& path, const HeaderList& headers) const;
 
     const QuestionBank& m_bank;
     const StaticSite* m_site;

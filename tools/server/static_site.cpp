@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -122,7 +123,40 @@ std::optional<StaticSite::File> StaticSite::fileAt(const std::string& candidate,
     }
     if (!S_ISREG(info.st_mode))
         return std::nullopt;
-    return File { *resolved, contentTypeFor(*resolved), static_cast<std::uint64_t>(info.st_size) };
+    return File { *resolved, contentTypeFor(*resolved), static_cast<std::uint64_t>(info.st_size),
+                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+}
+
+std::optional<StaticSite::File> StaticSite::variant(const File& file, const std::string& suffix) const
+{
+    auto found = fileAt(file.path + suffix, 1);
+    if (!found || found->modifiedNs < file.modifiedNs)
+        return std::nullopt;
+    found->contentType = file.contentType;
+    return found;
+}
+
+bool StaticSite::isContentNamed(const std::string& name)
+{
+    const auto slash = name.rfind('/');
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    const auto extension = base.rfind('.');
+    if (extension == std::string::npos || extension == 0 || extension + 1 == base.size())
+        return false;
+    const auto hash = base.rfind('.', extension - 1);
+    if (hash == std::string::npos || extension - hash - 1 < 8)
+        return false;
+    return std::all_of(base.begin() + static_cast<std::ptrdiff_t>(hash) + 1,
+                       base.begin() + static_cast<std::ptrdiff_t>(extension),
+                       [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+std::string StaticSite::entityTag(const File& file, const std::string& coding)
+{
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx", static_cast<unsigned long long>(file.size),
+                  static_cast<unsigned long long>(file.modifiedNs));
+    return std::string(tag) + (coding.empty() ? "" : "-" + coding) + "\"";
 }
 
 bool StaticSite::exportTo(const std::string& dir, std::vector<std::string>& written, std::string& error) const
