@@ -42,7 +42,7 @@ export function addPageTests(test, env) {
       await cdp.send('Network.enable');
       // About 1.5 MB a second: the load takes seconds.
       await cdp.send('Network.emulateNetworkConditions',
-        { offline: false, latency: 40, downloadThroughput: 0.5e6, uploadThroughput: 1e6 });
+        { offline: false, latency: 40, downloadThroughput: 0.2e6, uploadThroughput: 1e6 });
       const started = Date.now();
       await phone.page.goto(`${env.site.url}/?ads=off&server=${encodeURIComponent(env.kDeadServer)}`);
       const bar = await phone.page.evaluate(() => {
