@@ -100,11 +100,12 @@ function(numbrook_web_site target)
     # Linked beside the build; web_site.py writes the site from there, every file named by its content.
     set(linked ${CMAKE_BINARY_DIR}/web-linked)
     set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${linked}
-        LINK_DEPENDS "${web}/numbrook_library.js;${web}/documents_pre.js;${web}/pictures_pre.js;${WEB_STAMP}")
+        LINK_DEPENDS "${web}/numbrook_library.js;${web}/access_mirror.js;${web}/documents_pre.js;${web}/pictures_pre.js;${WEB_STAMP}")
     target_link_options(${target} PRIVATE
         -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
         -sEXPORTED_FUNCTIONS=_main,_malloc,_free -lidbfs.js
         "SHELL:--js-library ${web}/numbrook_library.js"
+        "SHELL:--js-library ${web}/access_mirror.js"
         "SHELL:--pre-js ${web}/documents_pre.js"
         "SHELL:--pre-js ${web}/pictures_pre.js"
         "SHELL:--preload-file ${WEB_RESOURCES}@/resources")

@@ -160,6 +160,7 @@ if [ "$mode" = bench ]; then
     cmake --build "$out/app" -j "$jobs" --target numbrook_floor_site
     server=$(question_server)
     node bench/web/web_bench.mjs "$site" "$out/floor-site" "$server"
+    node bench/web/access_bench.mjs "$site"
     exec node bench/web/repeat_visit_bench.mjs "$site" "$server"
 fi
 

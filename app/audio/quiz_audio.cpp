@@ -24,6 +24,7 @@ engine::ImagePtr QuizAudio::makeSpeakerButton(const engine::Display& display, en
     auto button = display.newImage(kSpeakerImage, size, size);
     button->setPosition(centre.x, centre.y);
     button->setId("speaker");
+    button->setAccessName("Read aloud");
     // Keys reach it as they reach the boxes: a pupil on a keyboard or a switch can have the question read too.
     button->setKeyRole(engine::KeyRole::Focusable);
     button->addTapListener([this](const engine::TapEvent&) {

@@ -17,6 +17,7 @@
 #include "engine/widgets/push_button.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace app {
@@ -80,6 +81,27 @@ constexpr double kReadingEdgeWidth = 3;
 constexpr double kBoxRadius = 12;  // The box pictures' own corners.
 // The light lies this far outside a box: clear of its neighbours and of the large tick and cross.
 constexpr double kRingOutset = 3;
+
+// The prefix of the correct-answer line, before its letter.
+const std::string kAnswerPrefix = "Answer：";
+
+// The countdown's "MM:SS" as a screen reader says it: "9 minutes 55 seconds left".
+std::string spokenClock(const std::string& label)
+{
+    int minutes = 0;
+    int seconds = 0;
+    if (std::sscanf(label.c_str(), "%d:%d", &minutes, &seconds) != 2)
+        return label;
+    auto count = [](int n, const char* unit) {
+        return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+    };
+    std::string spoken;
+    if (minutes > 0)
+        spoken = count(minutes, "minute");
+    if (seconds > 0 || minutes == 0)
+        spoken += (spoken.empty() ? "" : " ") + count(seconds, "second");
+    return spoken + " left";
+}
 
 // "Exit": flat, its label red also while pressed.
 engine::ShapeButtonStyle exitStyle(const std::string& font)
@@ -175,9 +197,16 @@ void QuizScreen::create(engine::Group& view)
     const double W = m_context.globals.W;
     m_rightText = addCounter(view, "images/yes.png", kRightCounterX, "rightText");
     m_wrongText = addCounter(view, "images/no.png", W - kRightCounterX - kCounterTextRoom, "wrongText");
+    setRightCounter(m_rightText->text());
+    setWrongCounter(m_wrongText->text());
 
     m_yes = addMark(view, "images/yes.png", "btn_yes");
     m_no = addMark(view, "images/no.png", "btn_no");
+    // What the marks tell a seeing pupil, said to one who cannot see them.
+    m_yes->setAccessRole(engine::AccessRole::Status);
+    m_yes->setAccessName("Right");
+    m_no->setAccessRole(engine::AccessRole::Status);
+    m_no->setAccessName("Wrong");
 }
 
 void QuizScreen::addClockLabel(engine::Group& view)
@@ -186,6 +215,8 @@ void QuizScreen::addClockLabel(engine::Group& view)
     m_clock = d.newText(Quiz::clockText(m_mode.clockSeconds), engine::kSystemFontBold, kClockTextSize, kBlack);
     m_clock->setPosition(m_context.globals.W / 2, kCounterY + kClockDrop);
     m_clock->setId("clock");
+    m_clock->setAccessRole(engine::AccessRole::Timer);
+    m_clock->setAccessName(spokenClock(m_clock->text()));
     view.insert(m_clock);
 }
 
@@ -333,6 +364,7 @@ void QuizScreen::showQuestion(const QuestionTexts& texts)
     auto query = d.newText(texts.question, questionStyleFor(d.shaper(), texts.question, m_context.myApp.font));
     query->setPosition(m_context.globals.W / 2, kPanelY);
     query->setId("query_text");
+    query->setAccessRole(engine::AccessRole::Heading);
     m_questionGroup->insert(query);
 
     // All four at one size, the one the longest fits at.
@@ -341,7 +373,15 @@ void QuizScreen::showQuestion(const QuestionTexts& texts)
         auto text = d.newText(texts.choices[static_cast<std::size_t>(i)], choice);
         const engine::Point c = boxCentre(i);
         text->setPosition(c.x, c.y);
+        // The box says it: "A: 10".
+        text->setAccessRole(engine::AccessRole::None);
         m_questionGroup->insert(text);
+        if (m_boxes[static_cast<std::size_t>(i)]) {
+            const std::string& line = texts.choices[static_cast<std::size_t>(i)];
+            const std::string letter = kLetters[i];
+            const std::string choice = line.rfind(letter + ":", 0) == 0 ? line.substr(letter.size() + 1) : line;
+            m_boxes[static_cast<std::size_t>(i)]->setAccessName(letter + ": " + choice);
+        }
     }
     m_audio.setQuestion(texts.spoken);
 }
@@ -366,14 +406,18 @@ void QuizScreen::showMark(QuizMark mark)
 
 void QuizScreen::setRightCounter(const std::string& text)
 {
-    if (m_rightText)
-        m_rightText->setText(text);
+    if (!m_rightText)
+        return;
+    m_rightText->setText(text);
+    m_rightText->setAccessName("Right: " + text);
 }
 
 void QuizScreen::setWrongCounter(const std::string& text)
 {
-    if (m_wrongText)
-        m_wrongText->setText(text);
+    if (!m_wrongText)
+        return;
+    m_wrongText->setText(text);
+    m_wrongText->setAccessName("Wrong: " + text);
 }
 
 void QuizScreen::showCorrectAnswer(const std::string& line)
@@ -384,6 +428,10 @@ void QuizScreen::showCorrectAnswer(const std::string& line)
     text->setPosition(m_context.globals.W / 2, above + kAnswerLineDrop);
     text->setId("answer");
     m_questionGroup->insert(text);
+    if (m_no) {
+        const std::string letter = line.rfind(kAnswerPrefix, 0) == 0 ? line.substr(kAnswerPrefix.size()) : line;
+        m_no->setAccessName("Wrong, the answer is " + letter);
+    }
 }
 
 void QuizScreen::praiseAnswer()
@@ -426,8 +474,10 @@ void QuizScreen::lightReading(std::optional<int> choice)
 
 void QuizScreen::setClockLabel(const std::string& text)
 {
-    if (m_clock)
-        m_clock->setText(text);
+    if (!m_clock)
+        return;
+    m_clock->setText(text);
+    m_clock->setAccessName(spokenClock(text));
 }
 
 } // namespace app

@@ -67,9 +67,9 @@ void ScrMain::create(engine::Group& view)
     view.insert(background);
 
     const double buttonY = H / 2 + kExerciseButtonDrop;
-    addQuizButton(view, "exercise", pictureStyle("button/btn_exec.png", "button/btn_exec_ovr.png"), buttonY,
-                  ScrExer::kName);
-    addQuizButton(view, "test", pictureStyle("button/btn_test.png", "button/btn_test_ovr.png"),
+    addQuizButton(view, "exercise", "Exercise", pictureStyle("button/btn_exec.png", "button/btn_exec_ovr.png"),
+                  buttonY, ScrExer::kName);
+    addQuizButton(view, "test", "Test", pictureStyle("button/btn_test.png", "button/btn_test_ovr.png"),
                   buttonY + kButtonDistance, ScrTest::kName);
 
     engine::TextStyle titleStyle;
@@ -78,6 +78,7 @@ void ScrMain::create(engine::Group& view)
     titleStyle.box = engine::Size { kTitleWidth, 0 };
     auto title = d.newText("Numbrook Practice Questions and Test", titleStyle);
     title->setPosition(W / 2, buttonY - kTitleAboveButtons);
+    title->setAccessRole(engine::AccessRole::Heading);
     view.insert(title);
 
     engine::HoldButtonStyle gate;
@@ -89,16 +90,20 @@ void ScrMain::create(engine::Group& view)
     gate.trackColor = engine::Color::rgb(76, 82, 151, 60);
     auto grownups = engine::HoldButton::create(d, m_context.loop, "grownups", gate);
     grownups->setPosition(W - kGrownupsMargin - kGrownupsSize / 2, kGrownupsMargin + kGrownupsSize / 2);
+    // A reader's click is a tap, which does nothing here: the name says how it opens.
+    grownups->setAccessName("Progress for grown-ups (hold for two seconds)");
     grownups->setOnHeld([this](engine::HoldButton&) {
         m_context.screens.gotoScreen(ScrProgress::kName, engine::ScreenManager::kDefaultFade);
     });
     view.insert(grownups);
 }
 
-void ScrMain::addQuizButton(engine::Group& view, const char* id, const engine::ImageButtonStyle& style, double y,
-                            const char* screen)
+void ScrMain::addQuizButton(engine::Group& view, const char* id, const char* name,
+                            const engine::ImageButtonStyle& style, double y, const char* screen)
 {
     auto button = engine::PushButton::create(m_context.display, id, style);
+    // The picture's words, for a screen reader.
+    button->setAccessName(name);
     button->setPosition(m_context.globals.W / 2, y);
     button->setOnRelease([this, screen](engine::PushButton&) {
         if (m_context.tryInterstitial)

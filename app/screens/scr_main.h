@@ -20,9 +20,9 @@ public:
     void create(engine::Group& view) override;
 
 private:
-    // A picture button, centred, that leads to a quiz screen.
-    void addQuizButton(engine::Group& view, const char* id, const engine::ImageButtonStyle& style, double y,
-                       const char* screen);
+    // A picture button, centred, that leads to a quiz screen; `name` is what a screen reader calls it.
+    void addQuizButton(engine::Group& view, const char* id, const char* name, const engine::ImageButtonStyle& style,
+                       double y, const char* screen);
 
     ScreenContext m_context;
 };

@@ -65,6 +65,7 @@ void ScrProgress::create(engine::Group& view)
     const std::vector<QuizResult> results = m_context.results ? m_context.results->load() : std::vector<QuizResult> {};
 
     auto title = label(d, "Progress", m_context.myApp.fontBold, 22, kInk);
+    title->setAccessRole(engine::AccessRole::Heading);
     title->setPosition(W / 2, kTitleY);
     view.insert(title);
 
@@ -132,10 +133,16 @@ void ScrProgress::addChart(engine::Group& view, const std::vector<QuizResult>& r
         const double x = left + slot * (static_cast<double>(i) + 0.5);
         auto bar = d.newRect(barWidth, height, r.mode == "test" ? kTestBar : kExerciseBar, 2);
         bar->setId("result_bar_" + std::to_string(i + 1));
+        const int shownOf = std::max(r.shown, r.right + r.wrong);
+        // A reader hears each bar as what it shows: the mode and the score.
+        bar->setAccessRole(engine::AccessRole::Image);
+        bar->setAccessName(std::string(r.mode == "test" ? "Test" : "Exercise") + ": " + std::to_string(r.right)
+                           + " of " + std::to_string(shownOf) + " right");
         bar->setPosition(x, bottom - height / 2);
         view.insert(bar);
-        const int of = std::max(r.shown, r.right + r.wrong);
-        auto score = label(d, std::to_string(r.right) + "/" + std::to_string(of), font, 9, kQuiet);
+        auto score = label(d, std::to_string(r.right) + "/" + std::to_string(shownOf), font, 9, kQuiet);
+        // The bar says it already.
+        score->setAccessRole(engine::AccessRole::None);
         score->setPosition(x, bottom - height - 8);
         view.insert(score);
     }
@@ -181,6 +188,7 @@ void ScrProgress::addMissed(engine::Group& view, const std::vector<QuizResult>& 
     heading.align = engine::TextAlign::Left;
     heading.box = engine::Size { boxWidth, 0 };
     auto title = d.newText("Missed most often", heading);
+    title->setAccessRole(engine::AccessRole::Heading);
     title->setPosition(W / 2, top);
     view.insert(title);
 

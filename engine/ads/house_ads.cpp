@@ -205,6 +205,9 @@ void HouseAds::showInterstitial()
     close->setAnchor(1, 0);
     close->setPosition(art.x + art.width - kCloseInset, art.y + kCloseInset);
     close->setVisible(false);
+    // The keys never reach it (no key works under the ad), but a screen reader must.
+    close->setAccessRole(AccessRole::Button);
+    close->setAccessName("Close ad");
     close->addTapListener([this](const TapEvent&) {
         closeInterstitial();
         return true;

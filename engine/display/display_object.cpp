@@ -9,6 +9,39 @@
 namespace engine {
 
 ListenerId DisplayObject::s_nextListener = 1;
+std::uint64_t DisplayObject::s_nextSerial = 1;
+
+AccessRole DisplayObject::accessRole() const
+{
+    return m_accessRole ? *m_accessRole : derivedAccessRole();
+}
+
+void DisplayObject::setAccessRole(AccessRole role)
+{
+    if (m_accessRole == role)
+        return;
+    m_accessRole = role;
+    markDirty();
+}
+
+std::string DisplayObject::accessName() const
+{
+    return m_accessName.empty() ? derivedAccessName() : m_accessName;
+}
+
+void DisplayObject::setAccessName(std::string name)
+{
+    if (name == m_accessName)
+        return;
+    m_accessName = std::move(name);
+    // Nothing drawn changes, but what a reader is told does: the tree is built again on the stage's change.
+    markDirty();
+}
+
+AccessRole DisplayObject::derivedAccessRole() const
+{
+    return m_keyRole != KeyRole::None ? AccessRole::Button : AccessRole::None;
+}
 
 void DisplayObject::setPosition(double x, double y)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ enum class Kind { Group, Image, Text, Rect };
 // What the keyboard may do with an object: nothing, move the focus onto it and press it, or also press it
 // with Escape (the way back of a screen, the button that closes a dialog).
 enum class KeyRole { None, Focusable, Cancel };
+
+// What an object is to a screen reader. None leaves it out of the accessibility tree (a picture that only
+// decorates); a group with a role stands for everything it holds.
+enum class AccessRole { None, Button, Text, Heading, Status, Dialog, Timer, Image };
 
 using ListenerId = std::uint64_t;
 
@@ -78,6 +83,17 @@ public:
     KeyRole keyRole() const { return m_keyRole; }
     void setKeyRole(KeyRole role) { m_keyRole = role; }
 
+    // The role a screen reader is told: the one given, else what the object is (a text is text, anything the
+    // keys reach is a button).
+    AccessRole accessRole() const;
+    void setAccessRole(AccessRole role);
+    // The name a screen reader says: the one given, else what the object shows (a text's words, a button's
+    // label).
+    std::string accessName() const;
+    void setAccessName(std::string name);
+    // A number no other object of this run carries: what a mirror of the tree keeps its elements by.
+    std::uint64_t serial() const { return m_serial; }
+
     // Something that shows changed: the stage redraws on its next pass.
     void markDirty();
     Stage* stage() const;
@@ -88,6 +104,9 @@ protected:
     Bounds boxFor(Size size) const;
     // That box in the parent's coordinates: what a sized object gives as its localBounds.
     Bounds placedBox(Size size) const;
+    // What the object is and says to a screen reader when the app gives it no role or name.
+    virtual AccessRole derivedAccessRole() const;
+    virtual std::string derivedAccessName() const { return {}; }
 
 private:
     friend class Group;
@@ -101,6 +120,9 @@ private:
     std::string m_id;
     Group* m_parent { nullptr };
     KeyRole m_keyRole { KeyRole::None };
+    std::optional<AccessRole> m_accessRole;
+    std::string m_accessName;
+    std::uint64_t m_serial { s_nextSerial++ };
 
     struct TouchListener {
         ListenerId id;
@@ -113,6 +135,7 @@ private:
     std::vector<TouchListener> m_touchListeners;
     std::vector<TapListener> m_tapListeners;
     static ListenerId s_nextListener;
+    static std::uint64_t s_nextSerial;
 };
 
 using DisplayPtr = std::shared_ptr<DisplayObject>;

@@ -7,6 +7,8 @@
 #include "engine/display/rect.h"
 #include "engine/display/text.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -125,6 +127,14 @@ Stage::~Stage()
 {
     for (auto& l : m_layers)
         l->m_stage = nullptr;
+}
+
+bool Stage::layerShowsSomething(Layer which) const
+{
+    const Group& l = layer(which);
+    if (!l.isVisible())
+        return false;
+    return std::any_of(l.children().begin(), l.children().end(), [](const DisplayPtr& c) { return c->isVisible(); });
 }
 
 void Stage::setBackground(Color color)

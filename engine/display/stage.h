@@ -5,6 +5,7 @@
 #include "engine/display/renderer.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -43,7 +44,14 @@ public:
     void setBands(Color color);
     Color bands() const { return m_bands ? *m_bands : m_background; }
 
-    void markDirty() { m_dirty = true; }
+    void markDirty()
+    {
+        m_dirty = true;
+        ++m_changes;
+    }
+    // Grows with every change marked, drawn or not: what follows the display without drawing it (the
+    // accessibility tree) compares it with the count it last saw.
+    std::uint64_t changes() const { return m_changes; }
     // Something changed since the last frame, or an animation is running.
     bool needsRedraw() const { return m_dirty || m_animations > 0; }
     // Animations keep the stage redrawing while they run.
@@ -53,6 +61,9 @@ public:
     void draw(Renderer& renderer, const ContentArea& content, const ImageFiles& images);
     int frameCount() const { return m_frames; }
 
+    // The layer is visible and holds a visible object: what decides where keys and screen readers may go
+    // (nowhere but a full-screen ad that shows, nowhere but a dialog that shows).
+    bool layerShowsSomething(Layer which) const;
     // Every shown object under `p` that takes input, topmost first; a group comes after what it holds.
     std::vector<DisplayPtr> inputCandidates(Point p) const;
     // Visits every shown object back to front, with the alpha it is drawn at.
@@ -63,6 +74,7 @@ private:
     Color m_background { 0, 0, 0, 255 };
     std::optional<Color> m_bands;
     bool m_dirty { true };
+    std::uint64_t m_changes { 1 };
     int m_animations { 0 };
     int m_frames { 0 };
 };

@@ -36,6 +36,10 @@ public:
     // Grows on every change that alters what is drawn, so renderers can keep a cache keyed by it.
     std::uint64_t version() const { return m_version; }
 
+protected:
+    AccessRole derivedAccessRole() const override { return AccessRole::Text; }
+    std::string derivedAccessName() const override { return m_text; }
+
 private:
     Text(std::shared_ptr<const TextShaper> shaper, std::string text, TextStyle style)
         : m_shaper(std::move(shaper)), m_text(std::move(text)), m_style(std::move(style)) {}

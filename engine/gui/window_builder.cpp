@@ -48,6 +48,9 @@ GroupPtr WindowBuilder::build(const WindowSpec& contents, std::function<void(std
 
     auto window = m_display.newGroup();
     window->setId(contents.name);
+    // A reader is told it is a dialog and what it says; its texts and buttons follow inside it.
+    window->setAccessRole(AccessRole::Dialog);
+    window->setAccessName(contents.message);
     // The body swallows its touches: only a button does anything.
     window->addTouchListener([](const TouchEvent&) { return TouchResult::Claim; });
     window->addTapListener([](const TapEvent&) { return true; });

@@ -35,6 +35,7 @@ Runtime::Runtime(Backend& backend, Clock& clock, Console& console, const Runtime
     , m_tweens(m_loop, m_stage)
     , m_input(m_stage)
     , m_keys(m_stage, m_input)
+    , m_access(m_stage, accessFocusOf(m_keys))
 {
     if (!setup.ads || !setup.http || !setup.audio)
         throw std::invalid_argument("a launch needs an ad network, an HTTP client and audio from its host");
@@ -122,9 +123,29 @@ void Runtime::handleKey(const KeyEvent& event)
     afterPass();
 }
 
+AccessFocus Runtime::accessFocusOf(KeyFocus& keys)
+{
+    AccessFocus focus;
+    focus.press = [&keys](DisplayObject& object) { keys.press(object); };
+    focus.focusOn = [&keys](const std::shared_ptr<DisplayObject>& object) { return keys.focusOn(object); };
+    focus.focused = [&keys] { return keys.focused(); };
+    return focus;
+}
+
+bool Runtime::pressAccessNode(std::uint64_t key)
+{
+    // The tree as it is now, not as the mirror last saw it.
+    afterPass();
+    const bool pressed = m_access.press(key);
+    m_loop.runOnce();
+    afterPass();
+    return pressed;
+}
+
 void Runtime::afterPass()
 {
     m_keys.refresh();
+    m_access.update(m_loop.clock().now());
 }
 
 void Runtime::runOnce()

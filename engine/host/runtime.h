@@ -1,6 +1,7 @@
 // One launch of an app on a backend: the loop, the stage, input, storage, the device and the services apps use.
 #pragma once
 
+#include "engine/access/access_tree.h"
 #include "engine/ads/ad_sdk.h"
 #include "engine/audio/audio.h"
 #include "engine/backends/backend.h"
@@ -74,6 +75,7 @@ public:
     Tweens& tweens() { return m_tweens; }
     InputRouter& input() { return m_input; }
     KeyFocus& keys() { return m_keys; }
+    AccessTree& access() { return m_access; }
     ScreenManager& screens() { return *m_screens; }
     GuiToolkit& gui() { return *m_gui; }
     AdSdk& ads() { return *m_ads; }
@@ -87,7 +89,12 @@ public:
     void handlePointer(const PointerEvent& event);
     // Takes one key event.
     void handleKey(const KeyEvent& event);
-    // After a pass of the loop: what follows the stage's changes (the focus ring).
+    // The key focus as the accessibility tree uses it: its press, its ring and where the ring is.
+    static AccessFocus accessFocusOf(KeyFocus& keys);
+    // Presses a node of the accessibility tree, as a screen reader's activation does: exactly what a quick
+    // tap of Return on it would run. False when the tree holds no such button.
+    bool pressAccessNode(std::uint64_t key);
+    // After a pass of the loop: what follows the stage's changes (the focus ring, the accessibility tree).
     void afterPass();
     // Drains the backend's input, runs one loop pass and draws when something changed.
     void runOnce();
@@ -116,6 +123,7 @@ private:
     Tweens m_tweens;
     InputRouter m_input;
     KeyFocus m_keys;
+    AccessTree m_access;
     GroupPtr m_statusBar;
     // Before the screens, so that it outlives them: a screen may silence speech as it goes.
     std::unique_ptr<Audio> m_audio;

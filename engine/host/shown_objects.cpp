@@ -1,6 +1,7 @@
 // Walks the shown display objects and describes each.
 #include "engine/host/shown_objects.h"
 
+#include "engine/access/access_node.h"
 #include "engine/display/image.h"
 #include "engine/display/stage.h"
 #include "engine/display/text.h"
@@ -34,6 +35,10 @@ std::vector<nlohmann::json> shownObjects(const Stage& stage)
         }
         if (!o.id().empty())
             j["id"] = o.id();
+        if (o.accessRole() != AccessRole::None) {
+            j["role"] = accessRoleName(o.accessRole());
+            j["name"] = o.accessName();
+        }
         out.push_back(std::move(j));
     });
     return out;

@@ -7,6 +7,7 @@
 #include "engine/host/web_host.h"
 
 #include "engine/ads/house_ads.h"
+#include "engine/backends/web/access_mirror.h"
 #include "engine/backends/web/documents_sync.h"
 #include "engine/backends/web/fetch_http_client.h"
 #include "engine/backends/web/page.h"
@@ -79,6 +80,7 @@ public:
         });
         page::fitCanvas();
         m_app = app.launch(*m_runtime);
+        m_mirror = std::make_unique<AccessMirror>();
         // What seeding wrote goes to the browser's storage too, so the next visit finds it.
         m_runtime->storage().persistDocuments({});
         if (options.afterLaunch)
@@ -99,6 +101,7 @@ public:
     void pass()
     {
         m_runtime->runOnce();
+        m_mirror->update(m_runtime->access(), m_runtime->content());
         if (!m_shownFirstFrame && m_backend.framesPresented() > 0) {
             m_shownFirstFrame = true;
             page::mark("numbrook-first-frame");
@@ -129,6 +132,20 @@ public:
         emscripten_resume_main_loop();
     }
 
+    // A screen reader activated a node's element: the press runs now, and the loop wakes to show it.
+    void pressAccessNode(std::uint64_t key)
+    {
+        m_runtime->pressAccessNode(key);
+        wake();
+    }
+
+    // A screen reader's focus moved onto a node's element: the focus ring follows it.
+    void focusAccessNode(std::uint64_t key)
+    {
+        if (m_runtime->access().focus(key))
+            wake();
+    }
+
     Runtime& runtime() { return *m_runtime; }
     long frames() const { return m_backend.framesPresented(); }
 
@@ -157,6 +174,7 @@ private:
     WebBackend m_backend;
     std::unique_ptr<Runtime> m_runtime;
     std::unique_ptr<AppInstance> m_app;
+    std::unique_ptr<AccessMirror> m_mirror;
     Color m_band { 0, 0, 0, 0 };
     bool m_asleep { false };
     bool m_started { false };
@@ -206,6 +224,20 @@ EMSCRIPTEN_KEEPALIVE void numbrook_wake()
 {
     if (auto& run = engine::pageRun())
         run->wake();
+}
+
+// The page's element of a node was activated (a click, as assistive technology sends it).
+EMSCRIPTEN_KEEPALIVE void numbrook_access_press(double key)
+{
+    if (auto& run = engine::pageRun())
+        run->pressAccessNode(static_cast<std::uint64_t>(key));
+}
+
+// The page's focus moved onto a node's element.
+EMSCRIPTEN_KEEPALIVE void numbrook_access_focus(double key)
+{
+    if (auto& run = engine::pageRun())
+        run->focusAccessNode(static_cast<std::uint64_t>(key));
 }
 
 // The shown objects as a JSON array; the caller frees it.

@@ -4,6 +4,7 @@
 #include "engine/display/group.h"
 #include "engine/display/stage.h"
 #include "engine/input/input_router.h"
+#include "engine/display/reading_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,16 +21,6 @@ const Color kRingEdgeColor = Color::rgb(20, 30, 90);
 constexpr double kRingWidth = 3;
 constexpr double kRingEdge = 1.5;
 constexpr double kRingRadius = 10;
-// Centres closer than this, up and down, read as one row.
-constexpr double kRowTolerance = 12;
-
-bool layerShowsSomething(const Group& layer)
-{
-    if (!layer.isVisible())
-        return false;
-    return std::any_of(layer.children().begin(), layer.children().end(),
-                       [](const DisplayPtr& c) { return c->isVisible(); });
-}
 
 void collect(const DisplayPtr& object, std::vector<DisplayPtr>& out)
 {
@@ -59,9 +50,9 @@ KeyFocus::KeyFocus(Stage& stage, InputRouter& input) : m_stage(stage), m_input(i
 
 KeyFocus::Scope KeyFocus::scope() const
 {
-    if (layerShowsSomething(m_stage.layer(Layer::Interstitial)))
+    if (m_stage.layerShowsSomething(Layer::Interstitial))
         return Scope::None;
-    if (layerShowsSomething(m_stage.layer(Layer::Dialog)))
+    if (m_stage.layerShowsSomething(Layer::Dialog))
         return Scope::Dialog;
     return Scope::Screen;
 }
@@ -78,27 +69,8 @@ std::vector<DisplayPtr> KeyFocus::candidates(Scope scope) const
     found.erase(std::remove_if(found.begin(), found.end(),
                                [](const DisplayPtr& o) { return !o->isShown() || !o->acceptsInput(); }),
                 found.end());
-    // Rows by the centres' height, then each row left to right.
-    std::stable_sort(found.begin(), found.end(), [](const DisplayPtr& a, const DisplayPtr& b) {
-        return a->contentBounds().centre().y < b->contentBounds().centre().y;
-    });
-    std::vector<DisplayPtr> ordered;
-    std::size_t rowStart = 0;
-    for (std::size_t i = 0; i <= found.size(); ++i) {
-        const bool rowEnds = i == found.size()
-                             || found[i]->contentBounds().centre().y - found[rowStart]->contentBounds().centre().y
-                                    > kRowTolerance;
-        if (!rowEnds)
-            continue;
-        std::vector<DisplayPtr> row(found.begin() + static_cast<std::ptrdiff_t>(rowStart),
-                                    found.begin() + static_cast<std::ptrdiff_t>(i));
-        std::stable_sort(row.begin(), row.end(), [](const DisplayPtr& a, const DisplayPtr& b) {
-            return a->contentBounds().centre().x < b->contentBounds().centre().x;
-        });
-        ordered.insert(ordered.end(), row.begin(), row.end());
-        rowStart = i;
-    }
-    return ordered;
+    sortInReadingOrder(found);
+    return found;
 }
 
 void KeyFocus::handle(const KeyEvent& event)
@@ -206,6 +178,18 @@ void KeyFocus::press(DisplayObject& object)
     const auto keep = object.shared_from_this();
     m_input.handle({ TouchPhase::Began, kKeyTouchId, c });
     m_input.handle({ TouchPhase::Ended, kKeyTouchId, c });
+}
+
+bool KeyFocus::focusOn(const DisplayPtr& object)
+{
+    const Scope where = scope();
+    if (where == Scope::None || !object)
+        return false;
+    const auto all = candidates(where);
+    if (std::find(all.begin(), all.end(), object) == all.end())
+        return false;
+    focus(object);
+    return true;
 }
 
 void KeyFocus::endHold(TouchPhase phase)

@@ -29,6 +29,13 @@ public:
     // over it otherwise. Called after every pass of the loop.
     void refresh();
 
+    // Puts the ring on an object the keys could reach now (a screen reader's focus moved there); false,
+    // and nothing moves, for any other.
+    bool focusOn(const std::shared_ptr<DisplayObject>& object);
+    // Presses the object at once, as Escape does: a touch that comes down and goes up on its centre, so that it runs
+    // exactly what a finger would.
+    void press(DisplayObject& object);
+
     // The focused object; null before a key is used and after the screen changes.
     const DisplayObject* focused() const { return m_focused.lock().get(); }
 
@@ -45,7 +52,6 @@ private:
     // each left to right).
     std::vector<std::shared_ptr<DisplayObject>> candidates(Scope scope) const;
     void moveBy(Key key, bool back);
-    void press(DisplayObject& object);
     void endHold(TouchPhase phase);
     void focus(const std::shared_ptr<DisplayObject>& object);
     void clear();

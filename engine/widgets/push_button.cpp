@@ -86,6 +86,11 @@ void PushButton::listen()
     setKeyRole(KeyRole::Focusable);
 }
 
+std::string PushButton::derivedAccessName() const
+{
+    return m_labelText ? m_labelText->text() : std::string();
+}
+
 Bounds PushButton::hitBounds() const
 {
     const Point o = contentOrigin();

@@ -62,6 +62,10 @@ public:
     // The button's box in content coordinates.
     Bounds hitBounds() const;
 
+protected:
+    // Named by its label; a picture button has none, and the app names it.
+    std::string derivedAccessName() const override;
+
 private:
     PushButton() = default;
     void listen();

@@ -304,6 +304,12 @@ TEST(ProgressScreen, BarsShowTheLatestResultsOldestFirstWithTheMostMissedBelow)
             EXPECT_LE(b->x + b->width, p.app->main().globals().W);
         }
         EXPECT_TRUE(p.app->showsText("How many tens are in 40?\nAnswer B: 4 (missed 2 times)"));
+        // A reader hears each bar by its mode and score.
+        bool named = false;
+        for (const auto& j : h.dump())
+            named = named || (j.value("id", "") == "result_bar_10" && j.value("role", "") == "image"
+                              && j.value("name", "") == "Test: 11 of 14 right");
+        EXPECT_TRUE(named);
         const auto missed = h.findId("missed_1");
         ASSERT_TRUE(missed);
         EXPECT_LE(missed->y + missed->height, p.app->main().globals().H - 50) << "clear of the banner";
