@@ -5,7 +5,7 @@
 #include "app/main.h"
 #include "engine/host/web_host.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace {
 
@@ -52,7 +52,7 @@ int main()
     for (const auto& [key, value] : engine::pageParameters()) {
         std::string error;
         if (!readParameter(key, value, cl, error))
-            std::cerr << "numbrook: " << error << "\n";
+            std::fprintf(stderr, "numbrook: %s\n", error.c_str());
     }
 
     engine::PageOptions options;

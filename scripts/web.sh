@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The browser build. `scripts/web.sh --build` installs what it needs, builds SDL2, SDL2_ttf, SDL2_image,
-# FreeType, libpng and zlib for the web once (from Debian's sources, into build-web/libs/), then the app, and
+# The browser build. `scripts/web.sh --build` installs what it needs, builds SDL2, SDL2_ttf,
+# FreeType and zlib for the web once (from Debian's sources, into build-web/libs/), then the app, and
 # writes the site to build-web/site/. With no argument it builds, then serves the site and the question
 # bank on one loopback address until Ctrl-C. `--test` builds, then plays the site in Debian's Chromium
 # (tests/web/, playwright-core from npm at the version its lock file pins), then a smoke play in WebKitGTK
-# and Firefox ESR on a virtual display (WebKitWebDriver; puppeteer-core); `--bench` measures it in Chromium.
+# and Firefox ESR on a virtual display (WebKitWebDriver; puppeteer-core); `--bench` measures it in Chromium
+# against a floor page (bench/web/, with Lighthouse at the version its lock file pins).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -49,7 +50,7 @@ fetch_sources() {
     local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
     apt-get "${opts[@]}" -qq update
-    (cd "$out/src" && apt-get "${opts[@]}" -qq source libsdl2 libsdl2-ttf libsdl2-image freetype libpng1.6 zlib >/dev/null)
+    (cd "$out/src" && apt-get "${opts[@]}" -qq source libsdl2 libsdl2-ttf freetype zlib >/dev/null)
     rm -rf "$apt"
 }
 
@@ -58,7 +59,9 @@ cmake_lib() {
     local src
     src=$(ls -d "$out/src/$dir"-[0-9]* | head -n1)
     echo "Building $name for the web from $(basename "$src")"
-    emcmake cmake -S "$src" -B "$out/lib-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # For size, as link-time-optimisable bitcode: the app's link keeps only what it calls.
+    emcmake cmake -S "$src" -B "$out/lib-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+        -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -flto -DNDEBUG" \
         -DCMAKE_INSTALL_PREFIX="$libs" -DBUILD_SHARED_LIBS=OFF \
         -DCMAKE_FIND_ROOT_PATH="$libs" -DCMAKE_PREFIX_PATH=/ "$@" >"$out/lib-build/$name.log" 2>&1
     cmake --build "$out/lib-build/$name" -j "$jobs" >>"$out/lib-build/$name.log" 2>&1
@@ -74,7 +77,7 @@ build_zlib() {
     mkdir -p "$dir" "$libs/lib" "$libs/include"
     cp "$src/zconf.h.in" "$dir/zconf.h"
     for f in adler32 compress crc32 deflate inflate infback inftrees inffast trees uncompr zutil; do
-        emcc -O2 -DHAVE_UNISTD_H -I"$dir" -c "$src/$f.c" -o "$dir/$f.o"
+        emcc -Oz -flto -DHAVE_UNISTD_H -I"$dir" -c "$src/$f.c" -o "$dir/$f.o"
     done
     emar rcs "$libs/lib/libz.a" "$dir"/*.o
     cp "$src/zlib.h" "$dir/zconf.h" "$libs/include/"
@@ -90,10 +93,13 @@ build_libs() {
     mkdir -p "$out/lib-build"
     fetch_sources
     build_zlib
-    cmake_lib libpng libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
-        -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF \
-        -DZLIB_LIBRARY="$libs/lib/libz.a" -DZLIB_INCLUDE_DIR="$libs/include"
-    # FreeType on the same zlib, or it brings a copy of its own whose names clash with it.
+    # FreeType on the same zlib, or it brings a copy of its own whose names clash with it, and with only
+    # the modules SDL_ttf needs for TrueType fonts (the driver, its tables and glyph names, the light
+    # auto-hinter and the anti-aliasing rasteriser): the others are never linked.
+    local ft
+    ft=$(ls -d "$out/src"/freetype-[0-9]* | head -n1)
+    printf 'FT_USE_MODULE( FT_Module_Class, autofit_module_class )\nFT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )\nFT_USE_MODULE( FT_Module_Class, psnames_module_class )\nFT_USE_MODULE( FT_Module_Class, sfnt_module_class )\nFT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )\n' \
+        >"$ft/include/freetype/config/ftmodule.h"
     cmake_lib freetype freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
         -DZLIB_LIBRARY="$libs/lib/libz.a" -DZLIB_INCLUDE_DIR="$libs/include"
@@ -102,11 +108,6 @@ build_libs() {
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
     cmake_lib SDL2_ttf libsdl2-ttf -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2TTF_SAMPLES=OFF \
         -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-    # SDL_image with its own stb decoder and miniz writer; the engine reads and writes PNG with the libpng above.
-    local off=()
-    for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do off+=("-DSDL2IMAGE_$f=OFF"); done
-    cmake_lib SDL2_image libsdl2-image -DSDL2_DIR="$libs/lib/cmake/SDL2" -DSDL2IMAGE_SAMPLES=OFF \
-        -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON "${off[@]}"
     # The JSON library is header-only: its headers, without the rest of the system's.
     mkdir -p "$libs/include"
     cp -r /usr/include/nlohmann "$libs/include/"
@@ -117,7 +118,8 @@ build_libs() {
 build_site() {
     # Built for size: the first visit downloads it all.
     emcmake cmake -S . -B "$out/app" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-        -DNUMBROOK_WEB_LIBS="$libs" -DNUMBROOK_SITE_DIR="$site" >"$out/app-configure.log" 2>&1 \
+        -DNUMBROOK_WEB_LIBS="$libs" -DNUMBROOK_SITE_DIR="$site" -DNUMBROOK_FLOOR_DIR="$out/floor-site" \
+        >"$out/app-configure.log" 2>&1 \
         || { cat "$out/app-configure.log" >&2; exit 1; }
     cmake --build "$out/app" -j "$jobs" --target numbrook_site
     echo "The site is in $site"
@@ -153,9 +155,13 @@ if [ "$mode" = test ]; then
 fi
 if [ "$mode" = bench ]; then
     npm_packages
-    node bench/web/web_bench.mjs "$site"
+    # Lighthouse, at the version bench/web's lock file pins.
+    (cd bench/web && { npm ls lighthouse >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
+    cmake --build "$out/app" -j "$jobs" --target numbrook_floor_site
+    server=$(question_server)
+    node bench/web/web_bench.mjs "$site" "$out/floor-site" "$server"
     node bench/web/access_bench.mjs "$site"
-    exec node bench/web/repeat_visit_bench.mjs "$site" "$(question_server)"
+    exec node bench/web/repeat_visit_bench.mjs "$site" "$server"
 fi
 
 # One origin for the page and its questions: the question server serves the site beside the bank.

@@ -35,7 +35,8 @@ std::string after(const std::string& s, const std::string& key, const std::strin
 }
 
 // "Linux; Android 13; Pixel 7 Build/TQ3A" names the model in the field after the version. Chrome's
-// reduced user agent puts "K" there, which names nothing.
+// reduced user agent puts "K" there and a web view "wv", which name nothing; Firefox puts its form
+// factor ("Android 14; Mobile; rv:140.0"), which names no model either.
 std::string androidModel(const std::string& ua)
 {
     const auto at = ua.find("Android");
@@ -48,7 +49,8 @@ std::string androidModel(const std::string& ua)
     const auto build = model.find(" Build/");
     if (build != std::string::npos)
         model = trim(model.substr(0, build));
-    if (model == "K" || model == "wv" || model.empty())
+    if (model.empty() || model == "K" || model == "wv" || model == "Mobile" || model == "Tablet" ||
+        model == "TV" || model.rfind("rv:", 0) == 0)
         return "";
     return model;
 }

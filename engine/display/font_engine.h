@@ -1,6 +1,7 @@
 // What text layout needs of a font rasteriser: faces by file and pixel size, glyph coverage and widths.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -18,6 +19,12 @@ public:
     virtual int textWidth(FaceId face, const std::string& utf8) = 0;
     virtual int lineSkip(FaceId face) = 0;
     virtual int ascent(FaceId face) = 0;
+    // True while a font file that is not there yet is on its way (a page fetches its fonts as it needs
+    // them): it is not missing, and its face will open later.
+    virtual bool pending(const std::string& /*path*/) const { return false; }
+    // Grows whenever a font file that was on its way arrives, so that texts laid out without it are laid
+    // out again.
+    virtual std::uint64_t generation() const { return 0; }
 };
 
 } // namespace engine

@@ -1,8 +1,10 @@
-// Variant lookup with a cache, and a PNG header reader so sizes are known without decoding pictures.
+// Variant lookup with a cache, and PNG header and SVG root readers so sizes are known without drawing pictures.
 #include "engine/display/image_files.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -18,6 +20,10 @@ std::optional<std::string> ImageFiles::resolve(const std::string& file) const
             break;
         }
     }
+    // A build whose backend rasterises SVG itself ships the picture's source instead of its PNGs.
+    const std::string source = svgSourceOf(file);
+    if (!found && !source.empty() && m_storage.canOpen(Directory::Resource, source))
+        found = m_storage.path(Directory::Resource, source);
     m_resolved.emplace(file, found);
     return found;
 }
@@ -32,7 +38,53 @@ std::optional<std::string> ImageFiles::resolveToDraw(const std::string& file) co
 
 std::optional<Size> ImageFiles::naturalSize(const std::string& file) const
 {
-    return pngHeaderSize(m_storage.path(Directory::Resource, file));
+    if (auto size = pngHeaderSize(m_storage.path(Directory::Resource, file)))
+        return size;
+    const std::string source = svgSourceOf(file);
+    if (source.empty())
+        return std::nullopt;
+    return svgRootSize(m_storage.path(Directory::Resource, source));
+}
+
+std::string svgSourceOf(const std::string& file)
+{
+    const std::string ext = ".png";
+    if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0)
+        return "";
+    return file.substr(0, file.size() - ext.size()) + ".svg";
+}
+
+std::optional<Size> svgRootSize(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return std::nullopt;
+    char head[1024];
+    const std::size_t n = std::fread(head, 1, sizeof head - 1, f);
+    std::fclose(f);
+    const std::string text(head, n);
+    const auto root = text.find("<svg");
+    const auto rootEnd = root == std::string::npos ? root : text.find('>', root);
+    if (rootEnd == std::string::npos)
+        return std::nullopt;
+    const std::string tag = text.substr(root, rootEnd - root);
+    // The value of a plain number attribute in pixels, `width="60"`; nothing for any other form.
+    auto attribute = [&](const std::string& name) -> std::optional<double> {
+        const auto at = tag.find(" " + name + "=\"");
+        if (at == std::string::npos)
+            return std::nullopt;
+        const char* from = tag.c_str() + at + name.size() + 3;
+        char* end = nullptr;
+        const double value = std::strtod(from, &end);
+        if (end == from || (*end != '"' && std::strncmp(end, "px\"", 3) != 0) || !(value > 0))
+            return std::nullopt;
+        return value;
+    };
+    const auto width = attribute("width");
+    const auto height = attribute("height");
+    if (!width || !height)
+        return std::nullopt;
+    return Size { *width, *height };
 }
 
 std::optional<Size> pngHeaderSize(const std::string& path)

@@ -1,4 +1,5 @@
-// Finds the file to show for an image (its variant for this screen, falling back) and its size in pixels.
+// Finds the file to show for an image (its variant for this screen, falling back, or its SVG source) and its
+// size in pixels.
 #pragma once
 
 #include "engine/display/content_area.h"
@@ -16,6 +17,11 @@ namespace engine {
 // The pixel size in a PNG file's header, read without decoding the picture; nothing when the file cannot be
 // read or is not a PNG.
 std::optional<Size> pngHeaderSize(const std::string& path);
+
+// The SVG source that stands for a PNG picture ("button/ok.png": "button/ok.svg"); empty for another name.
+std::string svgSourceOf(const std::string& file);
+// The pixel size in an SVG file's root element (plain `width` and `height` in pixels); nothing otherwise.
+std::optional<Size> svgRootSize(const std::string& path);
 
 class ImageFiles {
 public:

@@ -29,8 +29,14 @@ void Text::changed()
 
 const TextLayout& Text::layout() const
 {
+    // A font that has arrived since may draw what the last layout could not.
+    if (m_laidOut && m_shaper && m_shaper->fontGeneration() != m_fontGeneration) {
+        m_laidOut = false;
+        ++m_version;
+    }
     if (!m_laidOut) {
         if (m_shaper) {
+            m_fontGeneration = m_shaper->fontGeneration();
             FittedLayout fitted = m_shaper->fit(m_text, m_style);
             m_layout = std::move(fitted.layout);
             m_drawnSize = fitted.size;

@@ -49,9 +49,10 @@ private:
     std::string m_text;
     TextStyle m_style;
     mutable bool m_laidOut { false };
+    mutable std::uint64_t m_fontGeneration { 0 };
     mutable TextLayout m_layout;
     mutable double m_drawnSize { 0 };
-    std::uint64_t m_version { 1 };
+    mutable std::uint64_t m_version { 1 };
 };
 
 using TextPtr = std::shared_ptr<Text>;

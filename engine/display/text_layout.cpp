@@ -128,9 +128,18 @@ void TextShaper::reportOnce(const std::string& key, const std::string& line) con
     m_onDiagnostic(line);
 }
 
-std::vector<FaceId> TextShaper::facesFor(const TextStyle& style) const
+FaceId TextShaper::openFace(const std::string& file, int pixelSize) const
 {
-    std::vector<FaceId> faces;
+    const std::string path = m_resourceDir + "/" + file;
+    const FaceId f = m_fonts.face(path, pixelSize);
+    if (f == kNoFace && !m_fonts.pending(path))
+        reportOnce("font " + file, "Text: cannot open the font file " + file);
+    return f;
+}
+
+TextShaper::Faces TextShaper::facesFor(const TextStyle& style) const
+{
+    Faces faces;
     // At least a pixel; NaN falls to that too.
     const double wanted = std::max(1.0, style.size * m_pixelsPerUnit);
     // A glyph taller than a texture could never be drawn; a face that size costs memory for nothing.
@@ -140,18 +149,22 @@ std::vector<FaceId> TextShaper::facesFor(const TextStyle& style) const
                        std::to_string(m_maxTextureSize) + ": not drawn");
         return faces;
     }
-    const int pixelSize = static_cast<int>(std::lround(wanted));
+    faces.pixelSize = static_cast<int>(std::lround(wanted));
     for (const std::string& file : m_library.filesFor(style.font)) {
-        const FaceId f = m_fonts.face(m_resourceDir + "/" + file, pixelSize);
+        if (!faces.open.empty()) {
+            faces.later.push_back(file);
+            continue;
+        }
+        const FaceId f = openFace(file, faces.pixelSize);
         if (f != kNoFace)
-            faces.push_back(f);
-        else
-            reportOnce("font " + file, "Text: cannot open the font file " + file);
+            faces.open.push_back(f);
+        else if (m_fonts.pending(m_resourceDir + "/" + file))
+            return {};  // Its own font is on its way: the text waits for it rather than take another.
     }
     return faces;
 }
 
-std::vector<std::string> TextShaper::breakWord(const std::string& word, const std::vector<FaceId>& faces, int wrap) const
+std::vector<std::string> TextShaper::breakWord(const std::string& word, Faces& faces, int wrap) const
 {
     // The byte offsets a piece may end at: after each character with its marks.
     std::vector<std::size_t> ends;
@@ -193,10 +206,10 @@ std::vector<std::string> TextShaper::breakWord(const std::string& word, const st
     return pieces;
 }
 
-TextLine TextShaper::shapeLine(const std::string& text, const std::vector<FaceId>& faces) const
+TextLine TextShaper::shapeLine(const std::string& text, Faces& faces) const
 {
     TextLine line;
-    if (faces.empty() || text.empty())
+    if (faces.open.empty() || text.empty())
         return line;
     TextRun run;
     auto flush = [&] {
@@ -209,13 +222,25 @@ TextLine TextShaper::shapeLine(const std::string& text, const std::vector<FaceId
         run.utf8.clear();
     };
     for (const CodePoint& cp : decodeUtf8(text)) {
-        FaceId chosen = faces.front();
+        FaceId chosen = faces.open.front();
         if (!isSpace(cp.value)) {
-            for (FaceId f : faces) {
-                if (m_fonts.hasGlyph(f, cp.value)) {
-                    chosen = f;
+            std::size_t i = 0;
+            for (;;) {
+                if (i == faces.open.size()) {
+                    if (faces.later.empty())
+                        break;
+                    const std::string next = faces.later.front();
+                    faces.later.erase(faces.later.begin());
+                    const FaceId f = openFace(next, faces.pixelSize);
+                    if (f == kNoFace)
+                        continue;
+                    faces.open.push_back(f);
+                }
+                if (m_fonts.hasGlyph(faces.open[i], cp.value)) {
+                    chosen = faces.open[i];
                     break;
                 }
+                ++i;
             }
         } else if (!run.utf8.empty()) {
             chosen = run.face;  // Blanks stay in the run they follow.
@@ -229,27 +254,27 @@ TextLine TextShaper::shapeLine(const std::string& text, const std::vector<FaceId
     return line;
 }
 
-std::vector<FaceId> TextShaper::smallestFaces(const TextStyle& style, const std::vector<FaceId>& faces) const
+TextShaper::Faces TextShaper::smallestFaces(const TextStyle& style, const Faces& faces) const
 {
     if (style.minSize <= 0 || !(style.minSize < style.size))
         return faces;
     TextStyle smallest = style;
     smallest.size = style.minSize;
-    const std::vector<FaceId> found = facesFor(smallest);
-    return found.empty() ? faces : found;
+    Faces found = facesFor(smallest);
+    return found.open.empty() ? faces : found;
 }
 
 TextLayout TextShaper::layout(const std::string& text, const TextStyle& style) const
 {
     TextLayout out;
     out.pixelsPerUnit = m_pixelsPerUnit;
-    const std::vector<FaceId> faces = facesFor(style);
-    if (faces.empty())
+    Faces faces = facesFor(style);
+    if (faces.open.empty())
         return out;
-    out.lineSkip = m_fonts.lineSkip(faces.front());
-    out.ascent = m_fonts.ascent(faces.front());
+    out.lineSkip = m_fonts.lineSkip(faces.open.front());
+    out.ascent = m_fonts.ascent(faces.open.front());
     const int wrap = style.box ? static_cast<int>(std::floor(style.box->width * m_pixelsPerUnit)) : 0;
-    std::optional<std::vector<FaceId>> smallest;  // Looked up with the first word too wide for the box.
+    std::optional<Faces> smallest;  // Looked up with the first word too wide for the box.
 
     for (const std::string& paragraph : splitLines(text)) {
         if (wrap <= 0) {

@@ -69,6 +69,8 @@ public:
     // The layout at the style's size, or at the largest size down to its minSize at which the text fits the box.
     FittedLayout fit(const std::string& text, const TextStyle& style) const;
     double pixelsPerUnit() const { return m_pixelsPerUnit; }
+    // Changes when a font file arrives that earlier layouts had to do without.
+    std::uint64_t fontGeneration() const { return m_fonts.generation(); }
 
     // The device's largest texture side in pixels; 0: no limit is known.
     void setMaxTextureSize(int pixels) { m_maxTextureSize = pixels; }
@@ -79,12 +81,20 @@ public:
     }
 
 private:
-    std::vector<FaceId> facesFor(const TextStyle& style) const;
-    TextLine shapeLine(const std::string& text, const std::vector<FaceId>& faces) const;
+    // The faces of a style: the first that opens at once, the rest (the fallback) only once a glyph
+    // needs them, so that a font file no text needs is never read or fetched.
+    struct Faces {
+        std::vector<FaceId> open;
+        std::vector<std::string> later;
+        int pixelSize { 0 };
+    };
+    Faces facesFor(const TextStyle& style) const;
+    FaceId openFace(const std::string& file, int pixelSize) const;
+    TextLine shapeLine(const std::string& text, Faces& faces) const;
     // The faces at the smallest size the style lets the text shrink to; `faces` when it cannot shrink.
-    std::vector<FaceId> smallestFaces(const TextStyle& style, const std::vector<FaceId>& faces) const;
+    Faces smallestFaces(const TextStyle& style, const Faces& faces) const;
     // A word cut into pieces that each fit `wrap` pixels, the last keeping the word's trailing blanks.
-    std::vector<std::string> breakWord(const std::string& word, const std::vector<FaceId>& faces, int wrap) const;
+    std::vector<std::string> breakWord(const std::string& word, Faces& faces, int wrap) const;
     bool fits(int pixels) const { return m_maxTextureSize <= 0 || pixels <= m_maxTextureSize; }
     void reportOnce(const std::string& key, const std::string& line) const;
 

@@ -10,6 +10,7 @@
 #include "engine/gui/window_builder.h"
 #include "engine/storage/storage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -59,6 +60,16 @@ const Theme* GuiToolkit::theme(const std::string& name) const
 {
     auto it = m_themes.find(name);
     return it != m_themes.end() ? &it->second : nullptr;
+}
+
+std::vector<std::string> GuiToolkit::fontNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, theme] : m_themes)
+        for (const std::string* font : { &theme.fonts().title, &theme.fonts().message, &theme.fonts().button })
+            if (std::find(names.begin(), names.end(), *font) == names.end())
+                names.push_back(*font);
+    return names;
 }
 
 bool GuiToolkit::isOpen(const std::string& name) const

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -67,6 +68,8 @@ public:
     bool loadTheme(const std::string& name, const std::string& folder);
     // Null when no theme of that name is loaded.
     const Theme* theme(const std::string& name) const;
+    // The font names the loaded themes draw their windows in, each once.
+    std::vector<std::string> fontNames() const;
 
     // Shows the window at once, centred on the screen. Refused, with one console line and nothing else
     // changed, when a window of that name is open, the theme is not loaded or the width is unusable.

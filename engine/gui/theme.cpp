@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
-#include <sstream>
+#include <cstdio>
 #include <stdexcept>
 
 namespace engine {
@@ -80,11 +80,12 @@ const MetricRule kMetricRules[] = {
     { "iconGap", &ThemeMetrics::iconGap, 0, 64 },
 };
 
+// As a stream writes it (six significant digits), without the streams' weight in the browser build.
 std::string number(double v)
 {
-    std::ostringstream out;
-    out << v;
-    return out.str();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
 double metric(const json& object, const MetricRule& rule)

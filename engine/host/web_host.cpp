@@ -1,6 +1,9 @@
 // The page's loop: Emscripten's main loop runs a pass per animation frame and is paused whenever the
 // stage is still and nothing is posted; a due timer, posted work (an answer, a stored file) or input
-// on the page resumes it. The documents folder is the one documents_pre.js mounts on IndexedDB.
+// on the page resumes it. The documents folder is the one documents_pre.js mounts on IndexedDB. Before
+// the launch the page decodes its pictures; after it, the texts of the first screen are laid out, and the
+// loop starts once the fonts they asked for have arrived, so that the first frame is whole. Other fonts
+// come when a text first needs them, and the texts are drawn again then.
 #include "engine/host/web_host.h"
 
 #include "engine/ads/house_ads.h"
@@ -9,8 +12,13 @@
 #include "engine/backends/web/fetch_http_client.h"
 #include "engine/backends/web/page.h"
 #include "engine/backends/web/page_audio.h"
+#include "engine/backends/web/page_fonts.h"
+#include "engine/backends/web/page_pictures.h"
 #include "engine/backends/web/web_backend.h"
 #include "engine/core/console.h"
+#include "engine/display/font_library.h"
+#include "engine/display/text.h"
+#include "engine/gui/gui_toolkit.h"
 #include "engine/host/runtime.h"
 #include "engine/host/shown_objects.h"
 
@@ -45,7 +53,7 @@ public:
     PageRun(const AppDefinition& app, const PageOptions& options)
         : m_clock(options.epoch)
         , m_console(Echo::On, app.program)
-        , m_backend(options.device.screenWidth, options.device.screenHeight, app.title)
+        , m_backend(options.device.screenWidth, options.device.screenHeight, app.title, options.resourceDir)
     {
         RuntimeSetup setup = setupFor(app, options.device);
         setup.resourceDir = options.resourceDir;
@@ -66,6 +74,12 @@ public:
         };
         m_runtime = std::make_unique<Runtime>(m_backend, m_clock, m_console, setup);
         m_backend.setOnWake([this] { wake(); });
+        m_backend.setOnFontArrived([this] {
+            m_runtime->stage().markDirty();
+            if (!m_started && !m_backend.fontsPending())
+                start();
+            wake();
+        });
         page::fitCanvas();
         m_app = app.launch(*m_runtime);
         m_mirror = std::make_unique<AccessMirror>();
@@ -75,6 +89,17 @@ public:
             options.afterLaunch(*m_app);
     }
 
+    // Starts the loop once the texts shown first have their fonts.
+    void startWhenFontsArrive()
+    {
+        m_runtime->stage().forEachShown([](const DisplayObject& o, Layer, double) {
+            if (o.kind() == Kind::Text)
+                static_cast<const Text&>(o).layout();
+        });
+        if (!m_backend.fontsPending())
+            start();
+    }
+
     void pass()
     {
         m_runtime->runOnce();
@@ -82,6 +107,7 @@ public:
         if (!m_shownFirstFrame && m_backend.framesPresented() > 0) {
             m_shownFirstFrame = true;
             page::mark("numbrook-first-frame");
+            prefetchFonts();
         }
         const Color band = m_runtime->stage().bands();
         if (!(band == m_band)) {
@@ -126,6 +152,25 @@ public:
     long frames() const { return m_backend.framesPresented(); }
 
 private:
+    // After the first frame, the platform's own text fonts and those of the dialogs' themes come in the
+    // background: what is laid out around a text when it is made (a button's icon beside its label) is
+    // measured then, so its font should be there before a screen or dialog needs it. The fallback font
+    // still comes only for a glyph the others lack.
+    void prefetchFonts()
+    {
+        std::vector<std::string> names = m_runtime->gui().fontNames();
+        names.push_back(kSystemFont);
+        names.push_back(kSystemFontBold);
+        for (const std::string& name : names)
+            m_backend.prefetchFont(m_runtime->storage().resourceDir() + "/" + m_runtime->fonts().filesFor(name).front());
+    }
+
+    void start()
+    {
+        m_started = true;
+        emscripten_set_main_loop_arg([](void* run) { static_cast<PageRun*>(run)->pass(); }, this, 0, 0);
+    }
+
     EpochClock m_clock;
     Console m_console;
     WebBackend m_backend;
@@ -134,6 +179,7 @@ private:
     std::unique_ptr<AccessMirror> m_mirror;
     Color m_band { 0, 0, 0, 0 };
     bool m_asleep { false };
+    bool m_started { false };
     bool m_shownFirstFrame { false };
 };
 
@@ -163,10 +209,13 @@ std::string pageOrigin()
 
 void runInPage(const AppDefinition& app, const PageOptions& options)
 {
-    pageRun() = std::make_unique<PageRun>(app, options);
-    page::listenForInput();
-    page::installAutomation();
-    emscripten_set_main_loop_arg([](void* run) { static_cast<PageRun*>(run)->pass(); }, pageRun().get(), 0, 0);
+    auto start = std::make_shared<std::pair<AppDefinition, PageOptions>>(app, options);
+    page::decodePictures(options.resourceDir, [start] {
+        pageRun() = std::make_unique<PageRun>(start->first, start->second);
+        page::listenForInput();
+        page::installAutomation();
+        pageRun()->startWhenFontsArrive();
+    });
 }
 
 } // namespace engine

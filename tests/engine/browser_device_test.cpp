@@ -18,6 +18,8 @@ const char* const kSamsungBuild = "Mozilla/5.0 (Linux; Android 9; SM-G960F Build
                                   "(KHTML, like Gecko) Version/4.0 Chrome/74.0 Mobile Safari/537.36";
 const char* const kReduced = "Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537.36 (KHTML, like Gecko) "
                              "Chrome/124.0.0.0 Mobile Safari/537.36";
+const char* const kFirefoxPhone = "Mozilla/5.0 (Android 14; Mobile; rv:140.0) Gecko/140.0 Firefox/140.0";
+const char* const kFirefoxTablet = "Mozilla/5.0 (Android 14; Tablet; rv:140.0) Gecko/140.0 Firefox/140.0";
 const char* const kDesktop = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
                              "Chrome/124.0.0.0 Safari/537.36";
 
@@ -42,6 +44,8 @@ TEST(BrowserDevice, TheUserAgentNamesModelAndPlatformAndTheViewportGivesTheScree
         { "Android phone", { kPixel, 412, 915, 2.625, 5, "de-DE" }, "Pixel 8", "Android", "14", 1082, 2402, { 320, 570 } },
         { "Android web view with a build", { kSamsungBuild, 360, 740, 3, 5, "" }, "SM-G960F", "Android", "9", 1080, 2220, { 320, 570 } },
         { "Android with no model", { kReduced, 800, 1280, 1, 5, "" }, "Android", "Android", "10", 800, 1280, { 320, 512 } },
+        { "Firefox on an Android phone", { kFirefoxPhone, 412, 915, 2.625, 5, "en" }, "Android", "Android", "14", 1082, 2402, { 320, 570 } },
+        { "Firefox on an Android tablet", { kFirefoxTablet, 800, 1280, 2, 5, "en" }, "Android", "Android", "14", 1600, 2560, { 320, 512 } },
         { "desktop", { kDesktop, 1280, 720, 1, 0, "en-US" }, "Desktop", "Web", "", 1280, 720, { 320, 570 } },
     };
     for (const Case& c : cases) {

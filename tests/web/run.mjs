@@ -5,6 +5,7 @@ import { launchBrowser, Phone, kDevices, image, text, id } from './phone.mjs';
 import { startServer } from './static_server.mjs';
 import { installOutputMeter, installSpeechStandIn } from './speech_stand_in.mjs';
 import { servesSites, startQuestionServer } from './question_server.mjs';
+import { addFetchTests } from './fetch_tests.mjs';
 import { accessTests } from './access.mjs';
 import { addInstalledAppTests } from './installed_app.mjs';
 import { addPageTests } from './page_shell.mjs';
@@ -361,6 +362,7 @@ test('with no speech synthesis, or no voice in it, the quiz plays on after one d
   }
 });
 
+addFetchTests(test, () => ({ site, browser }));
 accessTests(test, () => ({ site, browser }));
 // The letter of the answer box whose centre is nearest an object's.
 async function nearestBox(phone, o) {

@@ -37,6 +37,9 @@ public:
     void present() override;
     int maxTextureSize() const override;
     long textureMemoryUsed() const override { return m_renderer->textureBytes(); }
+    // The SDL side of drawing and fonts, for a platform that adds to them.
+    SdlRenderer& sdlRenderer() { return *m_renderer; }
+    SdlFonts& sdlFonts() { return m_fonts; }
 
 private:
     void open(Surface surface, int width, int height, const std::string& title);

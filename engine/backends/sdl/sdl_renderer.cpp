@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -134,6 +135,28 @@ void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, 
     }
 }
 
+DecodedPng SdlRenderer::readSvg(const std::string& path, int width, int height) const
+{
+    DecodedPng out;
+    std::vector<std::uint8_t> rgba;
+    if (width <= 0 || height <= 0 || !m_svgReader(path, width, height, rgba) ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        out.error = "the platform could not draw it";
+        return out;
+    }
+    // SDL_PIXELFORMAT_RGBA32 is those bytes in that order, on any machine.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        out.error = SDL_GetError();
+        return out;
+    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                    rgba.data() + static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4);
+    out.surface = surface;
+    return out;
+}
+
 bool SdlRenderer::fitsDevice(const std::string& path)
 {
     const int limit = maxTextureSize();
@@ -166,7 +189,8 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
     if (streamPicture(path, width, height, p))
         return sizes.emplace_back(p);
     // Decoded straight into the texture's own format, so that making the texture is a plain copy.
-    DecodedPng decoded = readPng(path);
+    const bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+    DecodedPng decoded = svg && m_svgReader ? readSvg(path, width, height) : readPng(path);
     SDL_Surface* surface = decoded.surface;
     if (surface && width > 0 && height > 0 && (width != surface->w || height != surface->h)) {
         if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {

@@ -5,6 +5,7 @@
 #include "engine/display/renderer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ struct SDL_Texture;
 struct SDL_Surface;
 
 namespace engine {
+
+struct DecodedPng;
 
 class DisplayObject;
 class SdlFonts;
@@ -36,6 +39,11 @@ public:
     // Lets go of the textures of texts that no longer exist.
     void endFrame() override;
     bool savePng(const std::string& path) override;
+
+    // Draws the SVG pictures a platform rasterises itself, at the pixel size they are shown at, into
+    // `rgba` (4 bytes a pixel, row after row); false when it cannot. Without one, only PNG files are read.
+    using SvgReader = std::function<bool(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba)>;
+    void setSvgReader(SvgReader reader) { m_svgReader = std::move(reader); }
 
     long textureBytes() const { return m_textureBytes; }
     // How many texts have a texture kept for them.
@@ -61,6 +69,8 @@ private:
         int width { 0 };
         int height { 0 };
     };
+    // An SVG picture drawn by the SVG reader, as a surface.
+    DecodedPng readSvg(const std::string& path, int width, int height) const;
     // Whether a picture file's header size fits the device; reports it when not.
     bool fitsDevice(const std::string& path);
     const TextTexture* textTexture(const Text& text);
@@ -74,6 +84,7 @@ private:
     std::map<std::string, std::vector<Picture>> m_images;
     std::unordered_map<const Text*, TextTexture> m_texts;
     long m_textureBytes { 0 };
+    SvgReader m_svgReader;
 };
 
 } // namespace engine

@@ -7,7 +7,8 @@
 #include <map>
 
 extern "C" {
-void numbrook_fetch_start(int id, const char* url, int maxBytes);
+void numbrook_fetch_start(int id, const char* url, int maxBytes, int answerMs, int stallMs, int stallBytesPerSecond,
+                          int wholeMs);
 void numbrook_fetch_abandon(int id);
 
 EMSCRIPTEN_KEEPALIVE void numbrook_fetch_done(int id, int outcome, int status, const char* body, int size,
@@ -36,7 +37,7 @@ int nextId()
 
 } // namespace
 
-FetchHttpClient::FetchHttpClient(EventLoop& loop) : HttpClient(loop) {}
+FetchHttpClient::FetchHttpClient(EventLoop& loop, HttpTimeouts timeouts) : HttpClient(loop), m_timeouts(timeouts) {}
 
 FetchHttpClient::~FetchHttpClient()
 {
@@ -51,7 +52,10 @@ void FetchHttpClient::start(const std::string& url, std::function<void(HttpRespo
     const int id = nextId();
     m_pending.emplace(id, std::move(onFinish));
     owners().emplace(id, this);
-    numbrook_fetch_start(id, url.c_str(), static_cast<int>(kMaxBodyBytes));
+    const auto stall = std::chrono::duration_cast<std::chrono::milliseconds>(m_timeouts.stallTime);
+    numbrook_fetch_start(id, url.c_str(), static_cast<int>(kMaxBodyBytes), static_cast<int>(m_timeouts.connect.count()),
+                         static_cast<int>(stall.count()), static_cast<int>(m_timeouts.stallBytesPerSecond),
+                         static_cast<int>(m_timeouts.whole.count()));
 }
 
 void FetchHttpClient::finish(int id, int outcome, long status, const char* body, std::size_t size, const char* error)

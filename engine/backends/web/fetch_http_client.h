@@ -1,9 +1,11 @@
 // The HTTP client of the browser build, on the page's Fetch API. It follows the desktop client's rules:
 // bodies over HttpClient::kMaxBodyBytes are dropped as they stream in, any status with a whole body is
-// an answer, and a failure is a request with no whole answer. The browser itself decides time-outs,
-// redirects and which origins may answer (CORS).
+// an answer, and a failure is a request with no whole answer. It gives up as the desktop client does
+// (no answer within the connect time, or an answer that stalls), and on a deadline for the whole
+// request; the browser decides redirects and which origins may answer (CORS).
 #pragma once
 
+#include "engine/net/curl_http_client.h"
 #include "engine/net/http_client.h"
 
 #include <functional>
@@ -13,7 +15,8 @@ namespace engine {
 
 class FetchHttpClient final : public HttpClient {
 public:
-    explicit FetchHttpClient(EventLoop& loop);
+    // The desktop client's time-outs: the connect time stands for the wait for an answer's start.
+    explicit FetchHttpClient(EventLoop& loop, HttpTimeouts timeouts = {});
     // Requests still under way are abandoned: their answers are dropped when they come.
     ~FetchHttpClient() override;
 
@@ -24,6 +27,7 @@ protected:
     void start(const std::string& url, std::function<void(HttpResponse)> onFinish) override;
 
 private:
+    HttpTimeouts m_timeouts;
     std::map<int, std::function<void(HttpResponse)>> m_pending;
 };
 

@@ -1,6 +1,6 @@
 // The page's side of the browser build: requests on the Fetch API, the documents folder kept in
-// IndexedDB, reading aloud by the browser's speech synthesis, the canvas fitted to the window, and
-// waking the main loop on input.
+// IndexedDB, the site's fonts fetched and its SVG pictures drawn, reading aloud by the browser's speech
+// synthesis, the canvas fitted to the window, and waking the main loop on input.
 mergeInto(LibraryManager.library, {
   $numbrookWeb: {
     requests: {},
@@ -8,16 +8,30 @@ mergeInto(LibraryManager.library, {
   },
 
   // Streams the body so that one past the cap is dropped without being held whole. Outcomes follow
-  // HttpOutcome: 0 failed, 1 answered, 2 too large.
+  // HttpOutcome: 0 failed, 1 answered, 2 too large. A request is aborted when no answer has begun within
+  // answerMs, when fewer than stallBytesPerSecond arrive on average over stallMs, or after wholeMs in
+  // all. A test may shorten the three through window.numbrookTestTimeouts before the page loads.
   numbrook_fetch_start__deps: ['$numbrookWeb', 'malloc', 'free'],
-  numbrook_fetch_start: function (id, urlPtr, maxBytes) {
+  numbrook_fetch_start: function (id, urlPtr, maxBytes, answerMs, stallMs, stallBytesPerSecond, wholeMs) {
     var url = UTF8ToString(urlPtr);
+    var shorter = typeof window !== 'undefined' && window['numbrookTestTimeouts'];
+    if (shorter) {
+      answerMs = shorter['answerMs'] || answerMs;
+      stallMs = shorter['stallMs'] || stallMs;
+      wholeMs = shorter['wholeMs'] || wholeMs;
+    }
     var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
-    numbrookWeb.requests[id] = controller || {};
+    var request = { abort: function () { if (controller) controller.abort(); }, timers: [] };
+    numbrookWeb.requests[id] = request;
+    var stopTimers = function () {
+      request.timers.forEach(function (t) { clearTimeout(t); clearInterval(t); });
+      request.timers = [];
+    };
     var done = function (outcome, status, bytes, error) {
       if (!(id in numbrookWeb.requests))
         return;
       delete numbrookWeb.requests[id];
+      stopTimers();
       var body = 0, size = bytes ? bytes.length : 0;
       if (size > 0) {
         body = _malloc(size);
@@ -34,15 +48,47 @@ mergeInto(LibraryManager.library, {
         _free(err);
       }
     };
+    // Gives up with `why`: the answer so far is dropped and the request fails.
+    var giveUp = function (why) {
+      if (!(id in numbrookWeb.requests))
+        return;
+      request.abort();
+      done(0, 0, null, why);
+    };
+    var total = 0, answered = false;
+    request.timers.push(setTimeout(function () {
+      if (!answered)
+        giveUp('no answer within ' + answerMs + ' ms');
+    }, answerMs));
+    request.timers.push(setTimeout(function () {
+      giveUp('the request took longer than ' + wholeMs + ' ms');
+    }, wholeMs));
+    // The stall check: the bytes of the last stallMs, counted from the answer's start, sampled each second.
+    var watchStall = function () {
+      var samples = [{ at: Date.now(), total: 0 }];
+      var step = Math.min(1000, stallMs);
+      request.timers.push(setInterval(function () {
+        var now = Date.now();
+        samples.push({ at: now, total: total });
+        while (samples.length > 1 && now - samples[1].at >= stallMs)
+          samples.shift();
+        var oldest = samples[0];
+        if (now - oldest.at >= stallMs && (total - oldest.total) * 1000 < stallBytesPerSecond * (now - oldest.at))
+          giveUp('fewer than ' + stallBytesPerSecond + ' bytes a second for ' + stallMs + ' ms');
+      }, step));
+    };
     var init = { method: 'GET' };
     if (controller)
       init.signal = controller.signal;
     fetch(url, init).then(function (response) {
+      answered = true;
+      if (!(id in numbrookWeb.requests))
+        return;
+      watchStall();
       var status = response.status;
       var declared = Number(response.headers.get('Content-Length'));
       if (declared > maxBytes) {
-        if (controller)
-          controller.abort();
+        request.abort();
         done(2, status, null, '');
         return;
       }
@@ -55,11 +101,11 @@ mergeInto(LibraryManager.library, {
         });
       }
       var reader = response.body.getReader();
-      var chunks = [], total = 0;
+      var chunks = [];
       var pump = function () {
         return reader.read().then(function (step) {
           if (!(id in numbrookWeb.requests)) {
-            reader.cancel();
+            reader.cancel().catch(function () {});
             return;
           }
           if (step.done) {
@@ -71,7 +117,7 @@ mergeInto(LibraryManager.library, {
           total += step.value.length;
           if (total > maxBytes) {
             chunks = [];
-            reader.cancel();
+            reader.cancel().catch(function () {});
             done(2, status, null, '');
             return;
           }
@@ -89,8 +135,10 @@ mergeInto(LibraryManager.library, {
   numbrook_fetch_abandon: function (id) {
     var request = numbrookWeb.requests[id];
     delete numbrookWeb.requests[id];
-    if (request && request.abort)
+    if (request) {
+      request.timers.forEach(function (t) { clearTimeout(t); clearInterval(t); });
       request.abort();
+    }
   },
 
   // Writes the in-memory file system through to IndexedDB. One sync at a time: each waits for the
@@ -107,6 +155,67 @@ mergeInto(LibraryManager.library, {
         });
       });
     });
+  },
+
+  // A file of the site, fetched into the in-memory file system (a font a text needs).
+  // The page's locateFile gives the name the site serves it under (its content name).
+  numbrook_page_fetch_file: function (addressPtr, pathPtr, id) {
+    var path = UTF8ToString(pathPtr), address = UTF8ToString(addressPtr);
+    if (Module['locateFile'])
+      address = Module['locateFile'](address, '');
+    var finish = function (written) { Module['_numbrook_page_file_fetched'](id, written ? 1 : 0); };
+    var fetched = '';
+    fetch(address).then(function (response) {
+      if (!response.ok)
+        throw new Error('status ' + response.status);
+      fetched = response.url;
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      // The site's service worker keeps it for offline visits, also when it was fetched before the
+      // worker controlled the page.
+      if (typeof navigator !== 'undefined' && navigator.serviceWorker)
+        navigator.serviceWorker.ready.then(function (registration) {
+          if (registration.active)
+            registration.active.postMessage({ 'type': 'keep', 'urls': [fetched] });
+        });
+      var parts = path.split('/'), dir = '';
+      for (var i = 1; i < parts.length - 1; ++i) {
+        dir += '/' + parts[i];
+        try { FS.mkdir(dir); } catch (e) {}
+      }
+      FS.writeFile(path, new Uint8Array(buffer));
+      finish(true);
+    }).catch(function (e) {
+      console.warn('numbrook: ' + address + ' could not be fetched: ' + (e && e.message ? e.message : e));
+      finish(false);
+    });
+  },
+
+  // The SVG pictures under a folder, decoded by the browser once (pictures_pre.js may have begun it
+  // while the program loaded); each is drawn later at the size asked for, on a canvas of the page's own.
+  numbrook_pictures_decode: function (dirPtr, id) {
+    Module['numbrookDecodePictures'](UTF8ToString(dirPtr)).then(function () {
+      Module['_numbrook_pictures_decoded'](id);
+    });
+  },
+
+  // Draws a decoded picture at width × height into `pixels` (RGBA, a row of width × 4 bytes); 0 when
+  // it was not decoded.
+  numbrook_picture_rasterise: function (pathPtr, width, height, pixels) {
+    var pictures = Module['numbrookPictures'];
+    var image = pictures.images[UTF8ToString(pathPtr)];
+    if (!image)
+      return 0;
+    var canvas = pictures.canvas || (pictures.canvas = document.createElement('canvas'));
+    canvas.width = width;
+    canvas.height = height;
+    var context = canvas.getContext('2d', { willReadFrequently: true });
+    context.clearRect(0, 0, width, height);
+    context.drawImage(image, 0, 0, width, height);
+    HEAPU8.set(context.getImageData(0, 0, width, height).data, pixels);
+    // The canvas is kept, its pixels let go.
+    canvas.width = canvas.height = 1;
+    return 1;
   },
 
   numbrook_page_facts: function (width, height, ratio, touchPoints) {

@@ -1,7 +1,10 @@
 // The page's facts and services, through the script library's numbrook_page_* functions.
 #include "engine/backends/web/page.h"
 
+#include <emscripten/emscripten.h>
+
 #include <cstdlib>
+#include <map>
 
 extern "C" {
 void numbrook_page_facts(double* width, double* height, double* ratio, int* touchPoints);
@@ -11,11 +14,18 @@ void numbrook_page_set_background(int r, int g, int b);
 void numbrook_page_mark(const char* name);
 void numbrook_page_listen_input();
 void numbrook_page_install_automation();
+void numbrook_page_fetch_file(const char* address, const char* path, int id);
 }
 
 namespace engine::page {
 
 namespace {
+std::map<int, std::function<void(bool)>>& fetches()
+{
+    static std::map<int, std::function<void(bool)>> map;
+    return map;
+}
+
 enum class PageString { UserAgent = 0, Language = 1, Query = 2, Origin = 3 };
 
 std::string pageString(PageString which)
@@ -66,9 +76,29 @@ void listenForInput()
     numbrook_page_listen_input();
 }
 
+void fetchFile(const std::string& address, const std::string& path, std::function<void(bool written)> onDone)
+{
+    static int nextId = 0;
+    const int id = ++nextId;
+    fetches().emplace(id, std::move(onDone));
+    numbrook_page_fetch_file(address.c_str(), path.c_str(), id);
+}
+
 void installAutomation()
 {
     numbrook_page_install_automation();
 }
 
 } // namespace engine::page
+
+extern "C" EMSCRIPTEN_KEEPALIVE void numbrook_page_file_fetched(int id, int written)
+{
+    auto& map = engine::page::fetches();
+    const auto it = map.find(id);
+    if (it == map.end())
+        return;
+    auto onDone = std::move(it->second);
+    map.erase(it);
+    if (onDone)
+        onDone(written != 0);
+}

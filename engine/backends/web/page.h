@@ -6,6 +6,7 @@
 #include "engine/display/geometry.h"
 #include "engine/net/url_query.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@ void setBackground(Color color);
 void mark(const std::string& name);
 // Input on the page calls `numbrook_wake`, so that a sleeping loop takes it.
 void listenForInput();
+// Fetches `address` (relative to the page) into the file `path`; onDone(true) once it is written,
+// onDone(false) when it could not be fetched (reported on the console), from the page's event.
+void fetchFile(const std::string& address, const std::string& path, std::function<void(bool written)> onDone);
 // Defines window.numbrook: dump() calls `numbrook_dump`, toPage(x, y) `numbrook_content_to_screen`.
 void installAutomation();
 

@@ -1,0 +1,52 @@
+// The script library's numbrook_pictures_* functions decode and draw; the pixels come in the byte order
+// the canvas gives them (RGBA).
+#include "engine/backends/web/page_pictures.h"
+
+#include <emscripten/emscripten.h>
+
+#include <map>
+
+extern "C" {
+void numbrook_pictures_decode(const char* dir, int id);
+int numbrook_picture_rasterise(const char* path, int width, int height, unsigned char* pixels);
+}
+
+namespace engine::page {
+
+namespace {
+std::map<int, std::function<void()>>& waiting()
+{
+    static std::map<int, std::function<void()>> map;
+    return map;
+}
+} // namespace
+
+void decodePictures(const std::string& dir, std::function<void()> onDone)
+{
+    static int nextId = 0;
+    const int id = ++nextId;
+    waiting().emplace(id, std::move(onDone));
+    numbrook_pictures_decode(dir.c_str(), id);
+}
+
+bool rasterisePicture(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    return numbrook_picture_rasterise(path.c_str(), width, height, rgba.data()) != 0;
+}
+
+} // namespace engine::page
+
+extern "C" EMSCRIPTEN_KEEPALIVE void numbrook_pictures_decoded(int id)
+{
+    auto& map = engine::page::waiting();
+    const auto it = map.find(id);
+    if (it == map.end())
+        return;
+    auto onDone = std::move(it->second);
+    map.erase(it);
+    if (onDone)
+        onDone();
+}

@@ -1,0 +1,20 @@
+// The pictures of the browser build: their SVG sources, decoded by the browser once and drawn by it at
+// exactly the pixel size each is shown at, instead of PNG files at fixed scales.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine::page {
+
+// Decodes every SVG file under `dir`; onDone runs when all are ready (or have failed, each reported once),
+// from the page's event.
+void decodePictures(const std::string& dir, std::function<void()> onDone);
+
+// A picture decodePictures made ready, drawn at width × height into `rgba` (4 bytes a pixel, row after
+// row); false when it was not decoded.
+bool rasterisePicture(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba);
+
+} // namespace engine::page

@@ -1,0 +1,20 @@
+// The browser build's PNG functions: its pictures are SVG, drawn by the browser, and it takes no
+// screenshots, so it carries no PNG codec (libpng and zlib's compressor stay out of the download).
+#include "engine/backends/sdl/png_file.h"
+
+namespace engine {
+
+DecodedPng readPng(const std::string& path)
+{
+    DecodedPng out;
+    out.error = "the browser build reads no PNG file (" + path + "): its pictures are SVG";
+    return out;
+}
+
+bool writePng(const std::string&, const SDL_Surface&, std::string& error)
+{
+    error = "the browser build writes no PNG file";
+    return false;
+}
+
+} // namespace engine
