@@ -5,6 +5,7 @@
   var files = JSON.parse(document.getElementById('numbrook-files').textContent);
   var loading = document.getElementById('loading');
   var bar = document.getElementById('loading-bar');
+  var loadingName = document.getElementById('loading-name');
 
   // In place of the progress bar, for good: a sentence says why the app cannot start.
   function stop(sentence) {
@@ -12,6 +13,8 @@
     message.id = 'stopped';
     message.textContent = sentence;
     loading.replaceWith(message);
+    if (loadingName)
+      loadingName.remove();
   }
 
   // SDL draws with WebGL, or without it on a plain canvas, slower but the same. The plain canvas is asked
@@ -149,6 +152,8 @@
     onRuntimeInitialized: function () {
       progress('numbrook.data', files.sizes['numbrook.data']);
       loading.remove();
+      if (loadingName)
+        loadingName.remove();
       keepOffline();
     },
   };

@@ -11,6 +11,14 @@ DecodedPng readPng(const std::string& path)
     return out;
 }
 
+StreamedPng streamPng(const std::string&, int, int, const PngRows&)
+{
+    // Left to readPng, which says why no PNG is read here.
+    StreamedPng out;
+    out.result = StreamedPng::Result::Unsupported;
+    return out;
+}
+
 bool writePng(const std::string&, const SDL_Surface&, std::string& error)
 {
     error = "the browser build writes no PNG file";
