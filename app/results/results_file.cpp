@@ -115,10 +115,12 @@ ResultsFile::Read ResultsFile::read(std::vector<QuizResult>& out) const
         out = std::move(*results);
         return Read::Read;
     }
-    // Kept aside, then started afresh, so that the next read does not keep it a second time.
-    if (keepAside(*bytes))
-        m_storage.replaceFile(engine::Directory::Documents, kFileName, encode({}));
-    return Read::Broken;
+    // Kept aside, then started afresh, so that the next read does not keep it a second time; a broken file
+    // that could not be kept aside stays as it is, and writing over it would lose it.
+    if (!keepAside(*bytes))
+        return Read::Broken;
+    m_storage.replaceFile(engine::Directory::Documents, kFileName, encode({}));
+    return Read::Read;
 }
 
 bool ResultsFile::keepAside(const std::string& bytes) const
@@ -147,16 +149,8 @@ std::vector<QuizResult> ResultsFile::load() const
 bool ResultsFile::append(const QuizResult& result) const
 {
     std::vector<QuizResult> results;
-    const Read state = read(results);
-    if (state == Read::Broken) {
-        // Kept aside and started afresh, the file now reads as an empty list; a broken file that could not be
-        // kept aside is still there, and writing would lose it.
-        const auto again = m_storage.readFile(engine::Directory::Documents, kFileName, kMaxBytes);
-        auto fresh = again ? decode(*again) : std::nullopt;
-        if (!fresh)
-            return false;
-        results = std::move(*fresh);
-    }
+    if (read(results) == Read::Broken)
+        return false;
     results.push_back(result);
     if (results.size() > kMaxResults)
         results.erase(results.begin(), results.end() - static_cast<std::ptrdiff_t>(kMaxResults));

@@ -40,6 +40,7 @@ public:
     static std::optional<std::vector<QuizResult>> decode(const std::string& text);
 
 private:
+    // Broken: a file that cannot be read and is still in its place; one kept aside reads as a new, empty file.
     enum class Read { Missing, Read, Broken };
     Read read(std::vector<QuizResult>& out) const;
     // Copies a broken file's bytes to results.broken-<seconds>.json; false when that failed.

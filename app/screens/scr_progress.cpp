@@ -37,12 +37,6 @@ constexpr double kBannerHeight = 50;
 constexpr double kMissedLineHeight = 40;
 constexpr std::size_t kMostMissed = 5;
 
-engine::TextPtr label(const engine::Display& d, const std::string& text, const std::string& font, double size,
-                      engine::Color color)
-{
-    return d.newText(text, font, size, color);
-}
-
 std::string missedLine(const MissedOften& m)
 {
     std::string answer = m.answer;
@@ -64,7 +58,7 @@ void ScrProgress::create(engine::Group& view)
 
     const std::vector<QuizResult> results = m_context.results ? m_context.results->load() : std::vector<QuizResult> {};
 
-    auto title = label(d, "Progress", m_context.myApp.fontBold, 22, kInk);
+    auto title = d.newText("Progress", m_context.myApp.fontBold, 22, kInk);
     title->setAccessRole(engine::AccessRole::Heading);
     title->setPosition(W / 2, kTitleY);
     view.insert(title);
@@ -112,13 +106,13 @@ void ScrProgress::addChart(engine::Group& view, const std::vector<QuizResult>& r
         auto line = d.newRect(width, step == 0 ? 1.5 : 1, step == 0 ? kQuiet : kGrid);
         line->setPosition(left + width / 2, y);
         view.insert(line);
-        auto name = label(d, std::to_string(step * 50) + "%", font, 11, kQuiet);
+        auto name = d.newText(std::to_string(step * 50) + "%", font, 11, kQuiet);
         name->setPosition(kSideMargin + kAxisWidth / 2 - 2, y);
         view.insert(name);
     }
 
     if (results.empty()) {
-        auto none = label(d, kNoResults, font, 18, kInk);
+        auto none = d.newText(kNoResults, font, 18, kInk);
         none->setPosition(left + width / 2, top + kChartHeight / 2);
         view.insert(none);
         return;
@@ -140,7 +134,7 @@ void ScrProgress::addChart(engine::Group& view, const std::vector<QuizResult>& r
                            + " of " + std::to_string(shownOf) + " right");
         bar->setPosition(x, bottom - height / 2);
         view.insert(bar);
-        auto score = label(d, std::to_string(r.right) + "/" + std::to_string(shownOf), font, 9, kQuiet);
+        auto score = d.newText(std::to_string(r.right) + "/" + std::to_string(shownOf), font, 9, kQuiet);
         // The bar says it already.
         score->setAccessRole(engine::AccessRole::None);
         score->setPosition(x, bottom - height - 8);

@@ -2,9 +2,9 @@
 #include "engine/input/key_focus.h"
 
 #include "engine/display/group.h"
+#include "engine/display/reading_order.h"
 #include "engine/display/stage.h"
 #include "engine/input/input_router.h"
-#include "engine/display/reading_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +78,7 @@ void KeyFocus::handle(const KeyEvent& event)
     if (event.phase == KeyPhase::Released) {
         // Return and Space hold their press until the key comes up, as a finger would: a button that
         // wants holding sees the whole hold.
-        if (m_held && (event.key == Key::Return || event.key == Key::Space) && event.key == *m_held)
+        if (m_held && event.key == *m_held)
             endHold(TouchPhase::Ended);
         return;
     }

@@ -1,40 +1,30 @@
 // Pending write-throughs by id; the script library reports each through numbrook_documents_persisted.
 #include "engine/backends/web/documents_sync.h"
 
-#include <emscripten/emscripten.h>
+#include "engine/backends/web/page_callbacks.h"
 
-#include <map>
+#include <emscripten/emscripten.h>
 
 extern "C" void numbrook_documents_persist(int id);
 
 namespace engine {
 
 namespace {
-std::map<int, std::function<void(bool)>>& pending()
+page::PageCallbacks<bool>& pending()
 {
-    static std::map<int, std::function<void(bool)>> map;
-    return map;
+    static page::PageCallbacks<bool> callbacks;
+    return callbacks;
 }
 } // namespace
 
 void DocumentsSync::persist(std::function<void(bool stored)> onDone)
 {
-    static int nextId = 0;
-    const int id = ++nextId;
-    pending().emplace(id, std::move(onDone));
-    numbrook_documents_persist(id);
+    numbrook_documents_persist(pending().add(std::move(onDone)));
 }
 
 } // namespace engine
 
 extern "C" EMSCRIPTEN_KEEPALIVE void numbrook_documents_persisted(int id, int stored)
 {
-    auto& map = engine::pending();
-    const auto it = map.find(id);
-    if (it == map.end())
-        return;
-    auto onDone = std::move(it->second);
-    map.erase(it);
-    if (onDone)
-        onDone(stored != 0);
+    engine::pending().answer(id, stored != 0);
 }

@@ -1,10 +1,11 @@
 // The page's facts and services, through the script library's numbrook_page_* functions.
 #include "engine/backends/web/page.h"
 
+#include "engine/backends/web/page_callbacks.h"
+
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
-#include <map>
 
 extern "C" {
 void numbrook_page_facts(double* width, double* height, double* ratio, int* touchPoints);
@@ -20,10 +21,10 @@ void numbrook_page_fetch_file(const char* address, const char* path, int id);
 namespace engine::page {
 
 namespace {
-std::map<int, std::function<void(bool)>>& fetches()
+PageCallbacks<bool>& fetches()
 {
-    static std::map<int, std::function<void(bool)>> map;
-    return map;
+    static PageCallbacks<bool> callbacks;
+    return callbacks;
 }
 
 enum class PageString { UserAgent = 0, Language = 1, Query = 2, Origin = 3 };
@@ -78,10 +79,7 @@ void listenForInput()
 
 void fetchFile(const std::string& address, const std::string& path, std::function<void(bool written)> onDone)
 {
-    static int nextId = 0;
-    const int id = ++nextId;
-    fetches().emplace(id, std::move(onDone));
-    numbrook_page_fetch_file(address.c_str(), path.c_str(), id);
+    numbrook_page_fetch_file(address.c_str(), path.c_str(), fetches().add(std::move(onDone)));
 }
 
 void installAutomation()
@@ -93,12 +91,5 @@ void installAutomation()
 
 extern "C" EMSCRIPTEN_KEEPALIVE void numbrook_page_file_fetched(int id, int written)
 {
-    auto& map = engine::page::fetches();
-    const auto it = map.find(id);
-    if (it == map.end())
-        return;
-    auto onDone = std::move(it->second);
-    map.erase(it);
-    if (onDone)
-        onDone(written != 0);
+    engine::page::fetches().answer(id, written != 0);
 }

@@ -2,9 +2,9 @@
 // the canvas gives them (RGBA).
 #include "engine/backends/web/page_pictures.h"
 
-#include <emscripten/emscripten.h>
+#include "engine/backends/web/page_callbacks.h"
 
-#include <map>
+#include <emscripten/emscripten.h>
 
 extern "C" {
 void numbrook_pictures_decode(const char* dir, int id);
@@ -14,19 +14,16 @@ int numbrook_picture_rasterise(const char* path, int width, int height, unsigned
 namespace engine::page {
 
 namespace {
-std::map<int, std::function<void()>>& waiting()
+PageCallbacks<>& waiting()
 {
-    static std::map<int, std::function<void()>> map;
-    return map;
+    static PageCallbacks<> callbacks;
+    return callbacks;
 }
 } // namespace
 
 void decodePictures(const std::string& dir, std::function<void()> onDone)
 {
-    static int nextId = 0;
-    const int id = ++nextId;
-    waiting().emplace(id, std::move(onDone));
-    numbrook_pictures_decode(dir.c_str(), id);
+    numbrook_pictures_decode(dir.c_str(), waiting().add(std::move(onDone)));
 }
 
 bool rasterisePicture(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba)
@@ -41,12 +38,5 @@ bool rasterisePicture(const std::string& path, int width, int height, std::vecto
 
 extern "C" EMSCRIPTEN_KEEPALIVE void numbrook_pictures_decoded(int id)
 {
-    auto& map = engine::page::waiting();
-    const auto it = map.find(id);
-    if (it == map.end())
-        return;
-    auto onDone = std::move(it->second);
-    map.erase(it);
-    if (onDone)
-        onDone();
+    engine::page::waiting().answer(id);
 }
