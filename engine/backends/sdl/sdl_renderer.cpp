@@ -40,15 +40,29 @@ std::vector<SDL_FPoint> roundedOutline(double x, double y, double w, double h, d
     return points;
 }
 
+bool isWhole(const PixelRect& r)
+{
+    return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+           r.height == std::floor(r.height);
+}
+
 SDL_Color sdlColor(Color c, double alpha)
 {
     return { c.r, c.g, c.b, static_cast<Uint8>(std::lround(c.a * std::clamp(alpha, 0.0, 1.0))) };
+}
+
+// An opaque colour replaces what is beneath. Drawn without blending, the software renderer fills the
+// triangles in place; blended, it makes a surface the size of each triangle's bounds to blend from.
+void useBlendFor(SDL_Renderer* renderer, SDL_Color color)
+{
+    SDL_SetRenderDrawBlendMode(renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 void fillPolygon(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outline, SDL_Color color)
 {
     if (outline.size() < 3 || color.a == 0)
         return;
+    useBlendFor(renderer, color);
     SDL_FPoint centre { 0, 0 };
     for (const auto& p : outline) {
         centre.x += p.x;
@@ -76,6 +90,7 @@ void fillRing(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outer, cons
 {
     if (outer.size() != inner.size() || color.a == 0)
         return;
+    useBlendFor(renderer, color);
     std::vector<SDL_Vertex> vertices;
     for (std::size_t i = 0; i < outer.size(); ++i) {
         vertices.push_back({ outer[i], color, { 0, 0 } });
@@ -96,7 +111,6 @@ void fillRing(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outer, cons
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, SdlFonts& fonts, int width, int height)
     : m_renderer(renderer), m_target(target), m_fonts(fonts), m_width(width), m_height(height)
 {
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
 SdlRenderer::~SdlRenderer()
@@ -115,6 +129,7 @@ void SdlRenderer::beginFrame(Color background)
     // bezel of the device would, and only the device screen takes the background.
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, 255);
     const SDL_Rect screen { 0, 0, m_width, m_height };
     SDL_RenderFillRect(m_renderer, &screen);
@@ -123,15 +138,25 @@ void SdlRenderer::beginFrame(Color background)
 void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, Color stroke, double strokeWidth,
                            double alpha)
 {
+    const SDL_Color colour = sdlColor(fill, alpha);
+    // A square, unstroked, opaque rectangle at whole pixels (the screen's background) is a plain fill.
+    if (cornerRadius <= 0 && strokeWidth <= 0 && colour.a == 255 && isWhole(r)) {
+        const SDL_Rect whole { static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                               static_cast<int>(r.height) };
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, colour.r, colour.g, colour.b, 255);
+        SDL_RenderFillRect(m_renderer, &whole);
+        return;
+    }
     const auto outer = roundedOutline(r.x, r.y, r.width, r.height, cornerRadius);
     if (strokeWidth > 0) {
         const double sw = std::min(strokeWidth, std::min(r.width, r.height) / 2);
         const auto inner = roundedOutline(r.x + sw, r.y + sw, r.width - 2 * sw, r.height - 2 * sw,
                                           std::max(0.0, cornerRadius - sw));
-        fillPolygon(m_renderer, inner, sdlColor(fill, alpha));
+        fillPolygon(m_renderer, inner, colour);
         fillRing(m_renderer, outer, inner, sdlColor(stroke, alpha));
     } else {
-        fillPolygon(m_renderer, outer, sdlColor(fill, alpha));
+        fillPolygon(m_renderer, outer, colour);
     }
 }
 
