@@ -55,4 +55,38 @@ TEST(PictureDraw, OpaqueFadedAndScaledPicturesShowTheirPixels)
     }
 }
 
+TEST(PictureDraw, APictureReachingPastTheScreenKeepsWhatIsShownAndIsReadWholeOnceItMoves)
+{
+    auto harness = testing_support::bareHarness("iphone-640x960", { 320, 480 });
+    engine::Runtime& rt = harness->runtime();
+    rt.setStatusBar(engine::StatusBar::Hidden);
+    rt.stage().setBackground(Color::rgb(255, 255, 255));
+    // At its own size, 720 x 1540 pixels, from 200 pixels above the 640 x 960 screen.
+    auto picture = rt.display().newImage(kPicture, 360, 770);
+    picture->setAnchor(0, 0);
+    picture->setPosition(0, -100);
+    rt.stage().layer(engine::Layer::Screens).insert(picture);
+    const std::string shot = ::testing::TempDir() + "/picture-part.png";
+    auto expectShows = [&](int x, int y, int fileX, int fileY) {
+        SCOPED_TRACE("screen " + std::to_string(x) + "," + std::to_string(y));
+        const Color seen = testing_support::pngPixel(shot, x, y);
+        const Color file = testing_support::pngPixel(kPictureFile, fileX, fileY);
+        EXPECT_NEAR(seen.r, file.r, 2);
+        EXPECT_NEAR(seen.g, file.g, 2);
+        EXPECT_NEAR(seen.b, file.b, 2);
+    };
+
+    ASSERT_TRUE(harness->shot(shot));
+    EXPECT_EQ(rt.backend().textureMemoryUsed(), 640L * 960 * 4) << "only the part on the screen is kept";
+    expectShows(101, 0, 101, 200);
+    expectShows(639, 959, 639, 1159);
+
+    // Moved down, it shows rows the first texture did not hold.
+    picture->setPosition(0, 0);
+    ASSERT_TRUE(harness->shot(shot));
+    expectShows(101, 50, 101, 50);
+    expectShows(639, 959, 639, 959);
+    EXPECT_EQ(rt.backend().textureMemoryUsed(), 720L * 1540 * 4) << "read whole, the part let go";
+}
+
 } // namespace

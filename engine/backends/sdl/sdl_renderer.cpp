@@ -40,6 +40,12 @@ std::vector<SDL_FPoint> roundedOutline(double x, double y, double w, double h, d
     return points;
 }
 
+bool holds(const PngPart& outer, const PngPart& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
 bool isWhole(const PixelRect& r)
 {
     return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
@@ -194,25 +200,45 @@ bool SdlRenderer::fitsDevice(const std::string& path)
     return false;
 }
 
-const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height)
+const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height, const PngPart& shown)
 {
     std::vector<Picture>& sizes = m_images[path];
     // A file that could not be drawn once is not read again.
     if (!sizes.empty() && !sizes.front().texture)
         return sizes.front();
-    for (const Picture& kept : sizes)
-        if (kept.width == width && kept.height == height)
+    for (Picture& kept : sizes) {
+        if (kept.width != width || kept.height != height)
+            continue;
+        if (holds(kept.part, shown))
             return kept;
+        // Shown elsewhere since it was read: it is read whole this time, so a picture that moves is read
+        // twice at most.
+        Picture whole = load(path, width, height, PngPart { 0, 0, width, height });
+        if (whole.texture) {
+            SDL_DestroyTexture(kept.texture);
+            m_textureBytes -= static_cast<long>(kept.part.width) * kept.part.height * 4;
+            kept = whole;
+        }
+        return kept;
+    }
     // A picture shown at a few sizes (the small and the large tick) gets a texture for each, so that none is
-    // scaled up from a smaller one; past that, the largest serves and is scaled as it is drawn.
+    // scaled up from a smaller one; past that, the largest serves, whole if one is, and is scaled as it is drawn.
     if (sizes.size() >= kSizesPerPicture)
-        return *std::max_element(sizes.begin(), sizes.end(),
-                                 [](const Picture& a, const Picture& b) { return a.width * a.height < b.width * b.height; });
+        return *std::max_element(sizes.begin(), sizes.end(), [](const Picture& a, const Picture& b) {
+            const bool aWhole = holds(a.part, PngPart { 0, 0, a.width, a.height });
+            const bool bWhole = holds(b.part, PngPart { 0, 0, b.width, b.height });
+            return aWhole != bWhole ? bWhole : a.width * a.height < b.width * b.height;
+        });
+    return sizes.emplace_back(load(path, width, height, shown));
+}
+
+SdlRenderer::Picture SdlRenderer::load(const std::string& path, int width, int height, const PngPart& part)
+{
     Picture p;
     if (!fitsDevice(path))
-        return sizes.emplace_back(p);
-    if (streamPicture(path, width, height, p))
-        return sizes.emplace_back(p);
+        return p;
+    if (streamPicture(path, width, height, part, p))
+        return p;
     // Decoded straight into the texture's own format, so that making the texture is a plain copy.
     const bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
     DecodedPng decoded = svg && m_svgReader ? readSvg(path, width, height) : readPng(path);
@@ -232,6 +258,7 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
         if (p.texture) {
             p.width = surface->w;
             p.height = surface->h;
+            p.part = { 0, 0, surface->w, surface->h };
             p.opaque = decoded.opaque;
             SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
             m_textureBytes += static_cast<long>(surface->w) * surface->h * 4;
@@ -242,18 +269,21 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
     } else {
         diagnose("Image: cannot read the picture " + path + ": " + decoded.error);
     }
-    return sizes.emplace_back(p);
+    return p;
 }
 
-bool SdlRenderer::streamPicture(const std::string& path, int width, int height, Picture& p)
+bool SdlRenderer::streamPicture(const std::string& path, int width, int height, const PngPart& part, Picture& p)
 {
     if (width <= 0 || height <= 0)
         return false;
-    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, part.width,
+                                             part.height);
     if (!texture)
         return false;
-    const StreamedPng streamed = streamPng(path, width, height, [texture, width](int y, int rows, const void* pixels, int pitch) {
-        const SDL_Rect strip { 0, y, width, rows };
+    const int stripWidth = part.width;
+    const StreamedPng streamed = streamPng(path, width, height, part,
+                                           [texture, stripWidth](int y, int rows, const void* pixels, int pitch) {
+        const SDL_Rect strip { 0, y, stripWidth, rows };
         return SDL_UpdateTexture(texture, &strip, pixels, pitch) == 0;
     });
     if (streamed.result != StreamedPng::Result::Done) {
@@ -266,9 +296,10 @@ bool SdlRenderer::streamPicture(const std::string& path, int width, int height, 
     p.texture = texture;
     p.width = width;
     p.height = height;
+    p.part = part;
     p.opaque = streamed.opaque;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    m_textureBytes += static_cast<long>(width) * height * 4;
+    m_textureBytes += static_cast<long>(part.width) * part.height * 4;
     return true;
 }
 
@@ -276,7 +307,17 @@ void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double 
 {
     const int width = static_cast<int>(std::lround(r.width));
     const int height = static_cast<int>(std::lround(r.height));
-    const Picture& p = picture(path, width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    // Only what lands on the screen is read and kept of a picture reaching past its edges (the menu's
+    // background does, at the top and the bottom); nothing beyond the screen is ever seen.
+    const SDL_Rect at { static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), width, height };
+    const SDL_Rect screen { 0, 0, m_width, m_height };
+    SDL_Rect onScreen;
+    if (!SDL_IntersectRect(&at, &screen, &onScreen))
+        return;
+    const Picture& p = picture(path, width, height,
+                               PngPart { onScreen.x - at.x, onScreen.y - at.y, onScreen.w, onScreen.h });
     if (!p.texture)
         return;
     const Uint8 alphaMod = static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0)));
@@ -285,12 +326,14 @@ void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double 
     SDL_SetTextureBlendMode(p.texture, p.opaque && alphaMod == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (width == p.width && height == p.height) {
         // At its own size: a plain copy at whole pixels.
-        const SDL_Rect dst { static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), width, height };
+        const SDL_Rect dst { at.x + p.part.x, at.y + p.part.y, p.part.width, p.part.height };
         SDL_RenderCopy(m_renderer, p.texture, nullptr, &dst);
         return;
     }
-    const SDL_FRect dst { static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
-                          static_cast<float>(r.height) };
+    const double scaleX = r.width / p.width;
+    const double scaleY = r.height / p.height;
+    const SDL_FRect dst { static_cast<float>(r.x + p.part.x * scaleX), static_cast<float>(r.y + p.part.y * scaleY),
+                          static_cast<float>(p.part.width * scaleX), static_cast<float>(p.part.height * scaleY) };
     SDL_RenderCopyF(m_renderer, p.texture, nullptr, &dst);
 }
 

@@ -2,6 +2,7 @@
 // textures cached per text object and version, rectangles (rounded and outlined) as triangle geometry.
 #pragma once
 
+#include "engine/backends/sdl/png_file.h"
 #include "engine/display/renderer.h"
 
 #include <cstdint>
@@ -17,8 +18,6 @@ struct SDL_Texture;
 struct SDL_Surface;
 
 namespace engine {
-
-struct DecodedPng;
 
 class DisplayObject;
 class SdlFonts;
@@ -52,16 +51,20 @@ public:
 private:
     struct Picture {
         SDL_Texture* texture { nullptr };
-        int width { 0 };        // The texture's size: the size the picture was first drawn at.
+        int width { 0 };        // The size the picture was first drawn at.
         int height { 0 };
+        PngPart part;           // The part of it at that size the texture holds: all of it, or what the screen shows.
         bool opaque { false };  // Drawn without blending when not faded.
     };
     static constexpr std::size_t kSizesPerPicture = 4;
-    // Loads a picture at the pixel size it is drawn at, so that it is scaled once rather than every frame.
-    const Picture& picture(const std::string& path, int width, int height);
-    // Reads a picture at its drawn size straight into a new texture, a strip of rows at a time; false
-    // for a file that only the whole-picture reader takes.
-    bool streamPicture(const std::string& path, int width, int height, Picture& p);
+    // A picture at the pixel size it is drawn at, so that it is scaled once rather than every frame, holding
+    // at least `shown` of it.
+    const Picture& picture(const std::string& path, int width, int height, const PngPart& shown);
+    // Reads `part` of a picture at its drawn size into a new texture; a texture of none when it cannot.
+    Picture load(const std::string& path, int width, int height, const PngPart& part);
+    // Reads a part of a picture at its drawn size straight into a new texture, a strip of rows at a time;
+    // false for a file that only the whole-picture reader takes.
+    bool streamPicture(const std::string& path, int width, int height, const PngPart& part, Picture& p);
     struct TextTexture {
         std::weak_ptr<const DisplayObject> owner;  // Tells a live text from a new one at a reused address.
         std::uint64_t version { 0 };
