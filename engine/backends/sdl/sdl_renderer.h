@@ -1,5 +1,6 @@
-// Drawing with SDL's renderer: pictures as cached textures, texts composed from single-face runs into
-// textures cached per text object and version, rectangles (rounded and outlined) as triangle geometry.
+// Drawing with SDL's renderer: pictures as cached textures of what the screen shows of them, texts composed
+// from single-face runs into textures cached per text object and version, rectangles (rounded and outlined)
+// as triangle geometry, blended only where they are not opaque.
 #pragma once
 
 #include "engine/backends/sdl/png_file.h"
