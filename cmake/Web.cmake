@@ -17,8 +17,8 @@ endforeach()
 
 # A few places catch exceptions (numbers that do not parse, files): they must keep working. Built for
 # size, with link-time optimisation across the app and the libraries; the link runs Binaryen's optimiser.
-target_compile_options(numbrook_build_options INTERFACE -fexceptions -Oz -flto -fno-rtti)
-target_link_options(numbrook_build_options INTERFACE -fexceptions -Oz -flto)
+target_compile_options(numbrook_build_options INTERFACE -fwasm-exceptions -Oz -flto -fno-rtti)
+target_link_options(numbrook_build_options INTERFACE -fwasm-exceptions -Oz -flto)
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include/SDL2")

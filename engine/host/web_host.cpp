@@ -210,6 +210,13 @@ std::string pageOrigin()
 void runInPage(const AppDefinition& app, const PageOptions& options)
 {
     auto start = std::make_shared<std::pair<AppDefinition, PageOptions>>(app, options);
+    // The first screen's fonts come over the same line as everything else: asked for now, they arrive
+    // while the program makes its window and its screens, not after.
+    if (app.firstFonts) {
+        const FontLibrary fonts(options.device.platform);
+        for (const std::string& name : app.firstFonts(options.device.platform))
+            PageFonts::fetchAhead(options.resourceDir, options.resourceDir + "/" + fonts.filesFor(name).front());
+    }
     page::decodePictures(options.resourceDir, [start] {
         pageRun() = std::make_unique<PageRun>(start->first, start->second);
         page::listenForInput();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace engine {
@@ -166,26 +167,40 @@ void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, 
     }
 }
 
-DecodedPng SdlRenderer::readSvg(const std::string& path, int width, int height) const
+void SdlRenderer::svgPicture(const std::string& path, int width, int height, Picture& p)
 {
-    DecodedPng out;
-    std::vector<std::uint8_t> rgba;
-    if (width <= 0 || height <= 0 || !m_svgReader(path, width, height, rgba) ||
-        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-        out.error = "the platform could not draw it";
-        return out;
+    if (width <= 0 || height <= 0) {
+        diagnose("Image: cannot read the picture " + path + ": it has no size");
+        return;
     }
-    // SDL_PIXELFORMAT_RGBA32 is those bytes in that order, on any machine.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        out.error = SDL_GetError();
-        return out;
+    // SDL_PIXELFORMAT_RGBA32 is the canvas's byte order on any machine; a GL renderer takes it as it is.
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!texture) {
+        diagnose("Image: cannot make a texture of " + path + ": " + SDL_GetError());
+        return;
     }
-    for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
-                    rgba.data() + static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4);
-    out.surface = surface;
-    return out;
+    bool drawn = m_svgTextureWriter && m_svgTextureWriter(path, texture, width, height);
+    if (!drawn) {
+        // Written whole by the reader: clearing a phone screen's worth of bytes first would cost as much
+        // as the copy itself.
+        const std::unique_ptr<std::uint8_t[]> rgba(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width) * height * 4]);
+        if (!rgba || !m_svgReader(path, width, height, rgba.get())) {
+            diagnose("Image: cannot read the picture " + path + ": the platform could not draw it");
+            SDL_DestroyTexture(texture);
+            return;
+        }
+        if (SDL_UpdateTexture(texture, nullptr, rgba.get(), width * 4) != 0) {
+            diagnose("Image: cannot make a texture of " + path + ": " + SDL_GetError());
+            SDL_DestroyTexture(texture);
+            return;
+        }
+    }
+    p.texture = texture;
+    p.width = width;
+    p.height = height;
+    p.part = { 0, 0, width, height };
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    m_textureBytes += static_cast<long>(width) * height * 4;
 }
 
 bool SdlRenderer::fitsDevice(const std::string& path)
@@ -239,9 +254,13 @@ SdlRenderer::Picture SdlRenderer::load(const std::string& path, int width, int h
         return p;
     if (streamPicture(path, width, height, part, p))
         return p;
-    // Decoded straight into the texture's own format, so that making the texture is a plain copy.
     const bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-    DecodedPng decoded = svg && m_svgReader ? readSvg(path, width, height) : readPng(path);
+    if (svg && m_svgReader) {
+        svgPicture(path, width, height, p);
+        return p;
+    }
+    // Decoded straight into the texture's own format, so that making the texture is a plain copy.
+    DecodedPng decoded = readPng(path);
     SDL_Surface* surface = decoded.surface;
     if (surface && width > 0 && height > 0 && (width != surface->w || height != surface->h)) {
         if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {

@@ -41,9 +41,14 @@ public:
     bool savePng(const std::string& path) override;
 
     // Draws the SVG pictures a platform rasterises itself, at the pixel size they are shown at, into
-    // `rgba` (4 bytes a pixel, row after row); false when it cannot. Without one, only PNG files are read.
-    using SvgReader = std::function<bool(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba)>;
+    // `rgba` (width × height × 4 bytes, row after row, not cleared beforehand); false when it cannot.
+    // Without one, only PNG files are read.
+    using SvgReader = std::function<bool(const std::string& path, int width, int height, std::uint8_t* rgba)>;
     void setSvgReader(SvgReader reader) { m_svgReader = std::move(reader); }
+    // Draws an SVG picture at width × height straight into `texture` (RGBA32, that size), where the
+    // platform can do so without passing the pixels through memory; false leaves it to the SvgReader.
+    using SvgTextureWriter = std::function<bool(const std::string& path, SDL_Texture* texture, int width, int height)>;
+    void setSvgTextureWriter(SvgTextureWriter writer) { m_svgTextureWriter = std::move(writer); }
 
     long textureBytes() const { return m_textureBytes; }
     // How many texts have a texture kept for them.
@@ -73,8 +78,8 @@ private:
         int width { 0 };
         int height { 0 };
     };
-    // An SVG picture drawn by the SVG reader, as a surface.
-    DecodedPng readSvg(const std::string& path, int width, int height) const;
+    // An SVG picture drawn by the SVG reader straight into a new texture.
+    void svgPicture(const std::string& path, int width, int height, Picture& p);
     // Whether a picture file's header size fits the device; reports it when not.
     bool fitsDevice(const std::string& path);
     const TextTexture* textTexture(const Text& text);
@@ -89,6 +94,7 @@ private:
     std::unordered_map<const Text*, TextTexture> m_texts;
     long m_textureBytes { 0 };
     SvgReader m_svgReader;
+    SvgTextureWriter m_svgTextureWriter;
 };
 
 } // namespace engine
