@@ -326,8 +326,11 @@ void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double 
 {
     const int width = static_cast<int>(std::lround(r.width));
     const int height = static_cast<int>(std::lround(r.height));
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        // Nothing to show, but a file that cannot be drawn (an SVG with no size) is still reported, once.
+        picture(path, width, height, PngPart {});
         return;
+    }
     // Only what lands on the screen is read and kept of a picture reaching past its edges (the menu's
     // background does, at the top and the bottom); nothing beyond the screen is ever seen.
     const SDL_Rect at { static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), width, height };
