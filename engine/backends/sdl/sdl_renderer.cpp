@@ -183,20 +183,50 @@ bool SdlRenderer::fitsDevice(const std::string& path)
     return false;
 }
 
-const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height)
+const SdlRenderer::Picture* SdlRenderer::madePicture(const std::string& path, int width, int height) const
 {
-    std::vector<Picture>& sizes = m_images[path];
+    const auto found = m_images.find(path);
+    if (found == m_images.end() || found->second.empty())
+        return nullptr;
+    const std::vector<Picture>& sizes = found->second;
     // A file that could not be drawn once is not read again.
-    if (!sizes.empty() && !sizes.front().texture)
-        return sizes.front();
+    if (!sizes.front().texture)
+        return &sizes.front();
     for (const Picture& kept : sizes)
         if (kept.width == width && kept.height == height)
-            return kept;
+            return &kept;
     // A picture shown at a few sizes (the small and the large tick) gets a texture for each, so that none is
     // scaled up from a smaller one; past that, the largest serves and is scaled as it is drawn.
     if (sizes.size() >= kSizesPerPicture)
-        return *std::max_element(sizes.begin(), sizes.end(),
-                                 [](const Picture& a, const Picture& b) { return a.width * a.height < b.width * b.height; });
+        return &*std::max_element(sizes.begin(), sizes.end(),
+                                  [](const Picture& a, const Picture& b) { return a.width * a.height < b.width * b.height; });
+    return nullptr;
+}
+
+void SdlRenderer::beginPreparing()
+{
+    m_preparingSince = std::chrono::steady_clock::now();
+    m_preparedThisPass = 0;
+}
+
+bool SdlRenderer::preparePicture(const std::string& path, const PixelRect& r)
+{
+    const int width = static_cast<int>(std::lround(r.width));
+    const int height = static_cast<int>(std::lround(r.height));
+    if (m_pictureBudget.count() <= 0 || madePicture(path, width, height))
+        return true;
+    if (m_preparedThisPass > 0 && std::chrono::steady_clock::now() - m_preparingSince >= m_pictureBudget)
+        return false;
+    picture(path, width, height);
+    ++m_preparedThisPass;
+    return true;
+}
+
+const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height)
+{
+    if (const Picture* made = madePicture(path, width, height))
+        return *made;
+    std::vector<Picture>& sizes = m_images[path];
     Picture p;
     if (!fitsDevice(path))
         return sizes.emplace_back(p);

@@ -5,6 +5,7 @@
 #include "engine/display/renderer.h"
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,13 @@ public:
     using SvgTextureWriter = std::function<bool(const std::string& path, SDL_Texture* texture, int width, int height)>;
     void setSvgTextureWriter(SvgTextureWriter writer) { m_svgTextureWriter = std::move(writer); }
 
+    // How long a pass may spend making pictures before the frame that shows them is drawn (at least one
+    // is made each pass); zero makes them as they are drawn.
+    void setPictureBudget(std::chrono::milliseconds budget) { m_pictureBudget = budget; }
+    bool preparesPictures() const override { return m_pictureBudget.count() > 0; }
+    void beginPreparing() override;
+    bool preparePicture(const std::string& path, const PixelRect& r) override;
+
     long textureBytes() const { return m_textureBytes; }
     // How many texts have a texture kept for them.
     std::size_t cachedTexts() const { return m_texts.size(); }
@@ -64,6 +72,8 @@ private:
     static constexpr std::size_t kSizesPerPicture = 4;
     // Loads a picture at the pixel size it is drawn at, so that it is scaled once rather than every frame.
     const Picture& picture(const std::string& path, int width, int height);
+    // The picture drawing `path` at that size would use, if it is made (or failed) already.
+    const Picture* madePicture(const std::string& path, int width, int height) const;
     // Reads a picture at its drawn size straight into a new texture, a strip of rows at a time; false
     // for a file that only the whole-picture reader takes.
     bool streamPicture(const std::string& path, int width, int height, Picture& p);
@@ -91,6 +101,9 @@ private:
     long m_textureBytes { 0 };
     SvgReader m_svgReader;
     SvgTextureWriter m_svgTextureWriter;
+    std::chrono::milliseconds m_pictureBudget { 0 };
+    std::chrono::steady_clock::time_point m_preparingSince;
+    int m_preparedThisPass { 0 };
 };
 
 } // namespace engine
