@@ -81,6 +81,8 @@ add_custom_command(OUTPUT ${WEB_STAMP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_RESOURCES} ${SITE_FONTS}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${WEB_RESOURCES}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${WEB_RESOURCES}
+    # The installed app's icons are the site's files, not the program's.
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_RESOURCES}/web
     ${WEB_PICTURES}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${SITE_FONTS}
     COMMAND ${PYFTSUBSET} ${NUMBROOK_RESOURCES}/fonts/DroidSansFallbackFull.ttf --text-file=${FONT_TEXT}

@@ -215,17 +215,70 @@ bool SdlRenderer::fitsDevice(const std::string& path)
     return false;
 }
 
+const SdlRenderer::Picture* SdlRenderer::madePicture(const std::string& path, int width, int height,
+                                                     const PngPart& shown) const
+{
+    const auto found = m_images.find(path);
+    if (found == m_images.end() || found->second.empty())
+        return nullptr;
+    const std::vector<Picture>& sizes = found->second;
+    // A file that could not be drawn once is not read again.
+    if (!sizes.front().texture)
+        return &sizes.front();
+    for (const Picture& kept : sizes)
+        if (kept.width == width && kept.height == height)
+            return holds(kept.part, shown) ? &kept : nullptr;
+    // A picture shown at a few sizes (the small and the large tick) gets a texture for each, so that none is
+    // scaled up from a smaller one; past that, the largest serves, whole if one is, and is scaled as it is drawn.
+    if (sizes.size() >= kSizesPerPicture)
+        return &*std::max_element(sizes.begin(), sizes.end(), [](const Picture& a, const Picture& b) {
+            const bool aWhole = holds(a.part, PngPart { 0, 0, a.width, a.height });
+            const bool bWhole = holds(b.part, PngPart { 0, 0, b.width, b.height });
+            return aWhole != bWhole ? bWhole : a.width * a.height < b.width * b.height;
+        });
+    return nullptr;
+}
+
+std::optional<PngPart> SdlRenderer::shownPart(const PixelRect& r, int width, int height) const
+{
+    if (width <= 0 || height <= 0)
+        return PngPart {};
+    const SDL_Rect at { static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), width, height };
+    const SDL_Rect screen { 0, 0, m_width, m_height };
+    SDL_Rect onScreen;
+    if (!SDL_IntersectRect(&at, &screen, &onScreen))
+        return std::nullopt;
+    return PngPart { onScreen.x - at.x, onScreen.y - at.y, onScreen.w, onScreen.h };
+}
+
+void SdlRenderer::beginPreparing()
+{
+    m_preparingSince = std::chrono::steady_clock::now();
+    m_preparedThisPass = 0;
+}
+
+bool SdlRenderer::preparePicture(const std::string& path, const PixelRect& r)
+{
+    const int width = static_cast<int>(std::lround(r.width));
+    const int height = static_cast<int>(std::lround(r.height));
+    const std::optional<PngPart> shown = shownPart(r, width, height);
+    if (m_pictureBudget.count() <= 0 || !shown || madePicture(path, width, height, *shown))
+        return true;
+    if (m_preparedThisPass > 0 && std::chrono::steady_clock::now() - m_preparingSince >= m_pictureBudget)
+        return false;
+    picture(path, width, height, *shown);
+    ++m_preparedThisPass;
+    return true;
+}
+
 const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height, const PngPart& shown)
 {
+    if (const Picture* made = madePicture(path, width, height, shown))
+        return *made;
     std::vector<Picture>& sizes = m_images[path];
-    // A file that could not be drawn once is not read again.
-    if (!sizes.empty() && !sizes.front().texture)
-        return sizes.front();
     for (Picture& kept : sizes) {
         if (kept.width != width || kept.height != height)
             continue;
-        if (holds(kept.part, shown))
-            return kept;
         // Shown elsewhere since it was read: it is read whole this time, so a picture that moves is read
         // twice at most.
         Picture whole = load(path, width, height, PngPart { 0, 0, width, height });
@@ -236,14 +289,6 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
         }
         return kept;
     }
-    // A picture shown at a few sizes (the small and the large tick) gets a texture for each, so that none is
-    // scaled up from a smaller one; past that, the largest serves, whole if one is, and is scaled as it is drawn.
-    if (sizes.size() >= kSizesPerPicture)
-        return *std::max_element(sizes.begin(), sizes.end(), [](const Picture& a, const Picture& b) {
-            const bool aWhole = holds(a.part, PngPart { 0, 0, a.width, a.height });
-            const bool bWhole = holds(b.part, PngPart { 0, 0, b.width, b.height });
-            return aWhole != bWhole ? bWhole : a.width * a.height < b.width * b.height;
-        });
     return sizes.emplace_back(load(path, width, height, shown));
 }
 
@@ -326,21 +371,13 @@ void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double 
 {
     const int width = static_cast<int>(std::lround(r.width));
     const int height = static_cast<int>(std::lround(r.height));
-    if (width <= 0 || height <= 0) {
-        // Nothing to show, but a file that cannot be drawn (an SVG with no size) is still reported, once.
-        picture(path, width, height, PngPart {});
-        return;
-    }
     // Only what lands on the screen is read and kept of a picture reaching past its edges (the menu's
     // background does, at the top and the bottom); nothing beyond the screen is ever seen.
-    const SDL_Rect at { static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), width, height };
-    const SDL_Rect screen { 0, 0, m_width, m_height };
-    SDL_Rect onScreen;
-    if (!SDL_IntersectRect(&at, &screen, &onScreen))
+    const std::optional<PngPart> shown = shownPart(r, width, height);
+    if (!shown)
         return;
-    const Picture& p = picture(path, width, height,
-                               PngPart { onScreen.x - at.x, onScreen.y - at.y, onScreen.w, onScreen.h });
-    if (!p.texture)
+    const Picture& p = picture(path, width, height, *shown);
+    if (!p.texture || width <= 0 || height <= 0)
         return;
     const Uint8 alphaMod = static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0)));
     SDL_SetTextureAlphaMod(p.texture, alphaMod);
@@ -348,7 +385,8 @@ void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double 
     SDL_SetTextureBlendMode(p.texture, p.opaque && alphaMod == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (width == p.width && height == p.height) {
         // At its own size: a plain copy at whole pixels.
-        const SDL_Rect dst { at.x + p.part.x, at.y + p.part.y, p.part.width, p.part.height };
+        const SDL_Rect dst { static_cast<int>(std::lround(r.x)) + p.part.x, static_cast<int>(std::lround(r.y)) + p.part.y,
+                             p.part.width, p.part.height };
         SDL_RenderCopy(m_renderer, p.texture, nullptr, &dst);
         return;
     }

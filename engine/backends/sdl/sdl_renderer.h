@@ -7,9 +7,11 @@
 #include "engine/display/renderer.h"
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +52,13 @@ public:
     using SvgTextureWriter = std::function<bool(const std::string& path, SDL_Texture* texture, int width, int height)>;
     void setSvgTextureWriter(SvgTextureWriter writer) { m_svgTextureWriter = std::move(writer); }
 
+    // How long a pass may spend making pictures before the frame that shows them is drawn (at least one
+    // is made each pass); zero makes them as they are drawn.
+    void setPictureBudget(std::chrono::milliseconds budget) { m_pictureBudget = budget; }
+    bool preparesPictures() const override { return m_pictureBudget.count() > 0; }
+    void beginPreparing() override;
+    bool preparePicture(const std::string& path, const PixelRect& r) override;
+
     long textureBytes() const { return m_textureBytes; }
     // How many texts have a texture kept for them.
     std::size_t cachedTexts() const { return m_texts.size(); }
@@ -66,6 +75,12 @@ private:
     // A picture at the pixel size it is drawn at, so that it is scaled once rather than every frame, holding
     // at least `shown` of it.
     const Picture& picture(const std::string& path, int width, int height, const PngPart& shown);
+    // The picture drawing `shown` of `path` at that size would use, if it is made (or failed) already.
+    const Picture* madePicture(const std::string& path, int width, int height, const PngPart& shown) const;
+    // What of a picture drawn at `r` (`width` × `height` pixels) lands on the screen, in its own pixels;
+    // none when nothing does. A picture drawn at no size is read all the same, so that one the platform
+    // cannot draw is reported.
+    std::optional<PngPart> shownPart(const PixelRect& r, int width, int height) const;
     // Reads `part` of a picture at its drawn size into a new texture; a texture of none when it cannot.
     Picture load(const std::string& path, int width, int height, const PngPart& part);
     // Reads a part of a picture at its drawn size straight into a new texture, a strip of rows at a time;
@@ -95,6 +110,9 @@ private:
     long m_textureBytes { 0 };
     SvgReader m_svgReader;
     SvgTextureWriter m_svgTextureWriter;
+    std::chrono::milliseconds m_pictureBudget { 0 };
+    std::chrono::steady_clock::time_point m_preparingSince;
+    int m_preparedThisPass { 0 };
 };
 
 } // namespace engine

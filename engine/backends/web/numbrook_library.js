@@ -464,6 +464,7 @@ mergeInto(LibraryManager.library, {
         } catch (e) {
           return;
         }
+        Module['_numbrook_audio_unlocked']();
       }
       if (sdl.audioContext.state === 'running') {
         ['touchstart', 'touchend', 'mousedown', 'pointerdown', 'pointerup', 'keydown'].forEach(function (type) {
