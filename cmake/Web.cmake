@@ -18,7 +18,10 @@ endforeach()
 # A few places catch exceptions (numbers that do not parse, files): they must keep working. Built for
 # size, with link-time optimisation across the app and the libraries; the link runs Binaryen's optimiser.
 target_compile_options(numbrook_build_options INTERFACE -fwasm-exceptions -Oz -flto -fno-rtti)
-target_link_options(numbrook_build_options INTERFACE -fwasm-exceptions -Oz -flto)
+# SDL's renderer needs no WebGL extension: none is switched on as a context is made, which takes a
+# good part of the first frame's time on a slow phone.
+target_link_options(numbrook_build_options INTERFACE -fwasm-exceptions -Oz -flto
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0)
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include/SDL2")

@@ -244,7 +244,18 @@
       setTimeout(go, 5000);
     }).catch(start);
   }
-  launch();
+  // After the loading page's first paint: its name and bar show at once, ahead of the downloads. A page
+  // opened in the background paints no frame, and starts a little later all the same.
+  var launched = false;
+  function launchOnce() {
+    if (!launched) {
+      launched = true;
+      launch();
+    }
+  }
+  if (window.requestAnimationFrame)
+    window.requestAnimationFrame(function () { setTimeout(launchOnce, 0); });
+  setTimeout(launchOnce, 100);
 
   // After the start, when everything the launch needed is in the browser's cache: the worker keeps it
   // from there, not from a second download. What the page fetched before the worker controlled it (all of

@@ -11,9 +11,9 @@ WebBackend::WebBackend(int width, int height, const std::string& title, const st
     : m_sdl(Surface::Page, width, height, title), m_fonts(m_sdl.sdlFonts(), resourceDir)
 {
     m_sdl.sdlRenderer().setSvgReader(page::rasterisePicture);
-    // A phone's browser draws a screen-sized picture in a good part of a frame: a frame makes its pictures
-    // a few at a time, each pass short, and is shown once they are all there.
-    m_sdl.sdlRenderer().setPictureBudget(std::chrono::milliseconds(8));
+    // A phone's browser draws a screen-sized picture in a good part of a second: a frame makes its
+    // pictures about a frame's time at a time, and is shown once they are all there.
+    m_sdl.sdlRenderer().setPictureBudget(std::chrono::milliseconds(16));
     // With WebGL the browser draws a picture into its texture itself: no pixels cross the program's memory.
     m_sdl.sdlRenderer().setSvgTextureWriter([](const std::string& path, SDL_Texture* texture, int width, int height) {
         if (SDL_GL_BindTexture(texture, nullptr, nullptr) != 0)
