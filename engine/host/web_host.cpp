@@ -106,6 +106,8 @@ public:
         });
         if (!m_backend.fontsPending())
             start();
+        else
+            prepareWhileFontsCome();
     }
 
     void pass()
@@ -161,6 +163,15 @@ public:
     long frames() const { return m_backend.framesPresented(); }
 
 private:
+    // The first frame's pictures are made while its fonts are on their way, a frame's time of them a task,
+    // so that the frame is drawn as soon as the fonts are there.
+    void prepareWhileFontsCome()
+    {
+        if (m_started || m_runtime->stage().preparePictures(m_backend.renderer(), m_runtime->content(), m_runtime->images()))
+            return;
+        emscripten_async_call([](void* self) { static_cast<PageRun*>(self)->prepareWhileFontsCome(); }, this, 0);
+    }
+
     // After the first frame, the platform's own text fonts and those of the dialogs' themes come in the
     // background: what is laid out around a text when it is made (a button's icon beside its label) is
     // measured then, so its font should be there before a screen or dialog needs it. The fallback font
