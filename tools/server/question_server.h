@@ -1,5 +1,5 @@
-// The question server's network side: an event-driven HTTP/1.1 server with one event loop per thread, each
-// with its own listening socket on the same port (the system shares the connections out), a deadline and a
+// The question server's network side: an event-driven HTTP/1.1 server with one event loop per thread, all
+// taking connections from one listening socket (a connection then stays on its loop), a deadline and a
 // memory bound per connection, limits on connections in all and per client address, one log line per
 // request written in batches, and a stop on SIGINT or SIGTERM that lets the requests under way finish for a
 // while.
@@ -41,7 +41,7 @@ public:
     QuestionServer(const QuestionServer&) = delete;
     QuestionServer& operator=(const QuestionServer&) = delete;
 
-    // Binds the address, once for each thread; port 0 picks a free one. The port bound, or -1 with a reason
+    // Binds the address; port 0 picks a free one. The port bound, or -1 with a reason
     // in `error`.
     int bind(const std::string& host, int port, std::string& error);
 
