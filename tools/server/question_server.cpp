@@ -7,6 +7,8 @@
 #include <boost/asio/post.hpp>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -24,6 +26,9 @@ namespace {
 
 // A refused accept (no descriptors left, say) is tried again after this, not at once in a busy loop.
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);
+// How long the system holds a connection that has sent nothing before it hands it over all the same.
+constexpr int kDeferAcceptSeconds = 1;
+using DeferAccept = net::detail::socket_option::integer<IPPROTO_TCP, TCP_DEFER_ACCEPT>;
 // How often the connections' deadlines are looked at, and the log written out: one timer a loop for all.
 constexpr auto kSweepPeriod = std::chrono::milliseconds(250);
 // The log is written when it holds this much, or at the next sweep.
@@ -284,6 +289,13 @@ int QuestionServer::bind(const std::string& host, int port, std::string& error)
         first.bind(endpoint, ec);
     if (!ec)
         first.listen(m_limits.listenBacklog, ec);
+    // The system hands a connection over once its request has come (or a second after it came without one),
+    // so that it is mostly answered and closed at once, with no wait for its first bytes. Without the setting
+    // connections are taken as they come, which is only slower.
+    if (!ec) {
+        boost::system::error_code ignored;
+        first.set_option(DeferAccept(kDeferAcceptSeconds), ignored);
+    }
     for (std::size_t i = 1; !ec && i < m_loops.size(); ++i) {
         const int copy = ::fcntl(first.native_handle(), F_DUPFD_CLOEXEC, 0);
         if (copy < 0)
