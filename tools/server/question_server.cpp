@@ -33,6 +33,7 @@ using DeferAccept = net::detail::socket_option::integer<IPPROTO_TCP, TCP_DEFER_A
 constexpr auto kSweepPeriod = std::chrono::milliseconds(250);
 // The log is written when it holds this much, or at the next sweep.
 constexpr std::size_t kLogBatchBytes = 32 * 1024;
+constexpr std::size_t kLogLineRoom = 1024;
 
 // An accept that failed for the connection it would have taken (gone, or a network error the system hands
 // on), or for a signal: the next connection can still be taken.
@@ -334,7 +335,7 @@ std::size_t QuestionServer::run()
 
 bool QuestionServer::admit(const std::string& remote)
 {
-    std::lock_guard<std::mutex> lock(m_countMutex);
+    std::lock_guard<AdaptiveMutex> lock(m_countMutex);
     auto& same = m_perAddress[remote];
     if (m_serving >= m_limits.maxConnections || same >= m_limits.maxPerAddress) {
         if (same == 0)
@@ -348,7 +349,7 @@ bool QuestionServer::admit(const std::string& remote)
 
 void QuestionServer::release(const std::string& remote)
 {
-    std::lock_guard<std::mutex> lock(m_countMutex);
+    std::lock_guard<AdaptiveMutex> lock(m_countMutex);
     --m_serving;
     const auto same = m_perAddress.find(remote);
     if (same != m_perAddress.end() && --same->second == 0)
@@ -369,7 +370,7 @@ void QuestionServer::connectionEnded()
 
 void QuestionServer::log(const std::string& line)
 {
-    std::unique_lock<std::mutex> batch(m_batchMutex);
+    std::unique_lock<AdaptiveMutex> batch(m_batchMutex);
     m_batch += line;
     if (m_batch.size() >= kLogBatchBytes)
         flushLog(batch);
@@ -377,15 +378,18 @@ void QuestionServer::log(const std::string& line)
 
 void QuestionServer::flushLog()
 {
-    std::unique_lock<std::mutex> batch(m_batchMutex);
+    std::unique_lock<AdaptiveMutex> batch(m_batchMutex);
     if (!m_batch.empty())
         flushLog(batch);
 }
 
-void QuestionServer::flushLog(std::unique_lock<std::mutex>& batch)
+void QuestionServer::flushLog(std::unique_lock<AdaptiveMutex>& batch)
 {
     std::string out;
     out.swap(m_batch);
+    // Room for the next batch at once: lines are added under the lock, which a growing string would hold
+    // while it copies itself.
+    m_batch.reserve(kLogBatchBytes + kLogLineRoom);
     std::lock_guard<std::mutex> write(m_writeMutex);
     batch.unlock();
     m_log.write(out.data(), static_cast<std::streamsize>(out.size()));
