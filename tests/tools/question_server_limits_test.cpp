@@ -201,8 +201,8 @@ TEST(QuestionServerLimits, HoldsConnectionsWithinItsLimitsInAllAndPerAddress)
 {
     ServerProcess server(kBankDir, { "--max-connections", "3", "--max-per-address", "2" });
     const int port = server.port();
-    // A connection shows by an answer that it was taken in: each thread accepts from its own queue, so a
-    // connection made later may be taken first.
+    // A connection shows by an answer that it was taken in: the threads take connections side by side, so
+    // one made later may be taken first.
     const std::string keepAlive = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n\r\n";
     auto takenIn = [&](int fd) {
         send(fd, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL);
