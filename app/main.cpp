@@ -14,6 +14,11 @@
 #include "engine/gui/gui_toolkit.h"
 #include "engine/screens/screen_manager.h"
 
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 namespace app {
 
 namespace {
@@ -21,6 +26,14 @@ namespace {
 constexpr const char* kDialogTheme = "theme_5";
 // After the menu's fade-in, while a pupil is still finding the buttons.
 constexpr engine::Milliseconds kSpeechWarmUp = 600;
+
+// The fonts of the app's own texts on a platform: the regular and the bold.
+std::pair<std::string, std::string> textFonts(const std::string& platform)
+{
+    if (platform == "Android")
+        return { "Droid Sans", "Droid Sans Bold" };
+    return { "HelveticaNeue-Light", "HelveticaNeue" };
+}
 } // namespace
 
 Main::Main(engine::Runtime& runtime, const Settings& settings)
@@ -72,9 +85,7 @@ void Main::startUp()
     m_globals.theme = kDialogTheme;
 
     // 8. Per-platform settings.
-    const bool android = m_runtime.device().platform() == "Android";
-    m_myApp.font = android ? "Droid Sans" : "HelveticaNeue-Light";
-    m_myApp.fontBold = android ? "Droid Sans Bold" : "HelveticaNeue";
+    std::tie(m_myApp.font, m_myApp.fontBold) = textFonts(m_runtime.device().platform());
     const AdSettings adSettings = adSettingsFor(m_runtime.device().platform());
     m_myApp.appID = adSettings.appID;
     m_globals.bannerUnitID = adSettings.bannerUnitID;
@@ -148,6 +159,8 @@ engine::AppDefinition definition(const Settings& settings)
     app.launch = [settings](engine::Runtime& runtime) -> std::unique_ptr<engine::AppInstance> {
         return std::make_unique<Main>(runtime, settings);
     };
+    // The menu's title and buttons are in the regular font.
+    app.firstFonts = [](const std::string& platform) { return std::vector<std::string> { textFonts(platform).first }; };
     return app;
 }
 

@@ -22,11 +22,19 @@ foreach(rel IN LISTS SVG_FILES)
     string(REGEX REPLACE "\\.svg$" "" stem ${rel})
     get_filename_component(dir ${NUMBROOK_RESOURCES}/${stem} DIRECTORY)
     set(outs ${NUMBROOK_RESOURCES}/${stem}.png ${NUMBROOK_RESOURCES}/${stem}@2x.png ${NUMBROOK_RESOURCES}/${stem}@4x.png)
+    # The browser build reads no PNG and has no OPTIPNG.
+    set(refilter)
+    if(OPTIPNG)
+        foreach(out IN LISTS outs)
+            list(APPEND refilter COMMAND ${OPTIPNG} -quiet -force -nx -f2 -zc9 -zm8 -zs0 ${out})
+        endforeach()
+    endif()
     add_custom_command(OUTPUT ${outs}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
         COMMAND ${RSVG_CONVERT} -z 1 -o ${NUMBROOK_RESOURCES}/${stem}.png ${CMAKE_SOURCE_DIR}/assets/${rel}
         COMMAND ${RSVG_CONVERT} -z 2 -o ${NUMBROOK_RESOURCES}/${stem}@2x.png ${CMAKE_SOURCE_DIR}/assets/${rel}
         COMMAND ${RSVG_CONVERT} -z 4 -o ${NUMBROOK_RESOURCES}/${stem}@4x.png ${CMAKE_SOURCE_DIR}/assets/${rel}
+        ${refilter}
         DEPENDS ${CMAKE_SOURCE_DIR}/assets/${rel}
         COMMENT "Rasterising ${rel}" VERBATIM)
     list(APPEND RESOURCE_OUTPUTS ${outs})

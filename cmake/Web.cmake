@@ -17,8 +17,11 @@ endforeach()
 
 # A few places catch exceptions (numbers that do not parse, files): they must keep working. Built for
 # size, with link-time optimisation across the app and the libraries; the link runs Binaryen's optimiser.
-target_compile_options(numbrook_build_options INTERFACE -fexceptions -Oz -flto -fno-rtti)
-target_link_options(numbrook_build_options INTERFACE -fexceptions -Oz -flto)
+target_compile_options(numbrook_build_options INTERFACE -fwasm-exceptions -Oz -flto -fno-rtti)
+# SDL's renderer needs no WebGL extension: none is switched on as a context is made, which takes a
+# good part of the first frame's time on a slow phone.
+target_link_options(numbrook_build_options INTERFACE -fwasm-exceptions -Oz -flto
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0)
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 SYSTEM INTERFACE "${NUMBROOK_WEB_LIBS}/include/SDL2")
@@ -81,6 +84,8 @@ add_custom_command(OUTPUT ${WEB_STAMP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_RESOURCES} ${SITE_FONTS}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${WEB_RESOURCES}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${WEB_RESOURCES}
+    # The installed app's icons are the site's files, not the program's.
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_RESOURCES}/web
     ${WEB_PICTURES}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${SITE_FONTS}
     COMMAND ${PYFTSUBSET} ${NUMBROOK_RESOURCES}/fonts/DroidSansFallbackFull.ttf --text-file=${FONT_TEXT}

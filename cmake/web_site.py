@@ -3,8 +3,8 @@
 never mix two builds, beside index.html and sw.js, which keep their names and name the others.
 
 web_site.py SITE_DIR WEB_DIR [--icon ICON]... FILE... : the files the page loads (the linked program, its
-wasm and data) and the manifest's icons are taken as they are; WEB_DIR holds index.html, page.js,
-manifest.webmanifest and sw.js, with {{name}} where a file's content name goes.
+wasm and data) and the manifest's icons are taken as they are; WEB_DIR holds index.html (with page.js written
+into it), manifest.webmanifest and sw.js, with {{name}} where a file's content name goes.
 """
 import argparse
 import hashlib
@@ -15,7 +15,7 @@ import tempfile
 
 # What every launch needs before the app can start: kept by the worker at install. The rest (icons, and
 # whatever the page fetches later) is kept as it is fetched.
-CORE = ['numbrook.js', 'numbrook.wasm', 'numbrook.data', 'page.js']
+CORE = ['numbrook.js', 'numbrook.wasm', 'numbrook.data']
 # Ten hex digits: the server serves a name with eight or more before the extension as immutable.
 CONTENT_NAME = re.compile(r'\.[0-9a-f]{8,}\.[A-Za-z0-9]+$')
 
@@ -32,6 +32,19 @@ def fill(template, names):
             raise SystemExit(f'web_site.py: the template names {key}, which the site does not have')
         return names[key]
     return re.sub(r'\{\{([^}]+)\}\}', one, template)
+
+
+def package_pictures(program):
+    """Where each SVG picture lies in the data package, from the table its loader carries: the page
+    decodes them from the package as soon as it arrives, before the program has made its file system."""
+    match = re.search(rb'loadPackage\((\{"files":\[.*?\]).*?\}\)', program)
+    if not match:
+        raise SystemExit('web_site.py: numbrook.js has no data package table')
+    table = json.loads(match.group(1) + b'}')
+    pictures = {f['filename']: [f['start'], f['end']] for f in table['files'] if f['filename'].endswith('.svg')}
+    if not pictures:
+        raise SystemExit('web_site.py: the data package holds no SVG picture')
+    return pictures
 
 
 def write(path, data):
@@ -70,7 +83,6 @@ def main():
                                        loaded['numbrook.js'])
     files = dict(loaded)
     files.update({os.path.basename(p): read(p) for p in args.icon})
-    files['page.js'] = read(os.path.join(web, 'page.js'))
     names = {name: content_name(name, data) for name, data in files.items()}
     manifest = fill(template('manifest.webmanifest'), names).encode('utf-8')
     files['manifest.webmanifest'] = manifest
@@ -83,7 +95,14 @@ def main():
         'names': {n: names[n] for n in sorted(loaded)},
         'sizes': {n: len(files[n]) for n in ('numbrook.js', 'numbrook.wasm', 'numbrook.data')},
     }
-    page_names = dict(names, build=build, files=json.dumps(page_files, separators=(',', ':')))
+    if 'numbrook.js' in loaded:
+        page_files['pictures'] = package_pictures(loaded['numbrook.js'])
+    # The page's script is part of the page: the program's files are asked for as soon as it is read,
+    # not one round trip later.
+    script = template('page.js')
+    if '</script' in script.lower() or '<!--' in script:
+        raise SystemExit('web_site.py: page.js holds what would end the page\'s script element')
+    page_names = dict(names, build=build, files=json.dumps(page_files, separators=(',', ':')), page=script)
     index = fill(template('index.html'), page_names).encode('utf-8')
     worker_names = dict(names, build=build,
                         core=json.dumps([names[n] for n in CORE]),

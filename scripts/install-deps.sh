@@ -19,7 +19,7 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev
     libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcpp-httplib-dev
     googletest libgtest-dev libbenchmark-dev
-    librsvg2-bin fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback
+    librsvg2-bin optipng fonts-open-sans fonts-roboto-unhinted fonts-droid-fallback
     libespeak-ng-dev espeak-ng-data
     xvfb
     libboost-dev nginx

@@ -121,32 +121,58 @@
     }, true);
   });
 
+  // What the program is given before it runs: its compiled wasm, and its data package with the pictures in
+  // it already decoding. All of it is asked for at once, not one after another.
+  var program = null;
+  var packageData = null;
+  var pictures = { images: {}, decoding: {}, early: {} };
+
+  function fetchCounted(name) {
+    return fetch(files.names[name], { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok)
+        throw new Error(name + ' answered ' + response.status);
+      return counted(response, name);
+    });
+  }
+
+  // The SVG pictures, straight from the package's bytes (where web_site.py found each), while the wasm is
+  // still on its way; the program's own decoding waits for these.
+  function decodePictures(buffer) {
+    Object.keys(files.pictures || {}).forEach(function (path) {
+      var span = files.pictures[path];
+      var url = URL.createObjectURL(new Blob([new Uint8Array(buffer, span[0], span[1] - span[0])],
+        { type: 'image/svg+xml' }));
+      var image = new Image();
+      image.src = url;
+      pictures.early[path] = image.decode().then(function () {
+        pictures.images[path] = image;
+      }, function (e) {
+        console.warn('numbrook: the picture ' + path + ' could not be decoded: ' + e);
+      }).then(function () { URL.revokeObjectURL(url); });
+    });
+  }
+
   // The app's console lines go to the browser console as they are, one line a call.
   window.Module = {
     canvas: canvas,
+    numbrookPictures: pictures,
     print: function (line) { console.log(line); },
     printErr: function (line) { console.warn(line); },
     locateFile: function (path) { return files.names[path] || path; },
-    // Streamed and compiled as it arrives, as Emscripten's own loading does, but counted.
+    // The package the page fetched, handed over once.
+    getPreloadedPackage: function () {
+      var buffer = packageData;
+      packageData = null;
+      return buffer;
+    },
     instantiateWasm: function (imports, receive) {
-      var name = 'numbrook.wasm';
-      fetch(files.names[name], { credentials: 'same-origin' }).then(function (response) {
-        if (!response.ok)
-          throw new Error(name + ' answered ' + response.status);
-        var body = counted(response, name);
-        if (WebAssembly.instantiateStreaming)
-          return WebAssembly.instantiateStreaming(body, imports);
-        return body.arrayBuffer().then(function (buffer) { return WebAssembly.instantiate(buffer, imports); });
-      }).then(function (result) {
-        progress(name, files.sizes[name]);
-        receive(result.instance, result.module);
+      program.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          progress('numbrook.wasm', files.sizes['numbrook.wasm']);
+          receive(instance, module);
+        });
       }).catch(function (e) { loadFailed('the program could not be loaded: ' + e); });
       return {};
-    },
-    // The data package reports its bytes through the status line.
-    setStatus: function () {
-      var downloads = window.Module.dataFileDownloads || {};
-      Object.keys(downloads).forEach(function (url) { progress('numbrook.data', downloads[url].loaded); });
     },
     onAbort: function (what) { loadFailed('the program stopped: ' + what); },
     onRuntimeInitialized: function () {
@@ -159,12 +185,30 @@
   };
 
   function start() {
-    var script = document.createElement('script');
-    script.src = files.names['numbrook.js'];
-    script.async = true;
-    script.onload = function () { progress('numbrook.js', files.sizes['numbrook.js']); };
-    script.onerror = function () { loadFailed(files.names['numbrook.js'] + ' could not be loaded'); };
-    document.body.appendChild(script);
+    // The program's script too comes now, to be run once the package is here.
+    var early = document.createElement('link');
+    early.rel = 'preload';
+    early.as = 'script';
+    early.href = files.names['numbrook.js'];
+    document.head.appendChild(early);
+    // Compiled as it arrives, and counted.
+    program = fetchCounted('numbrook.wasm').then(function (body) {
+      if (WebAssembly.compileStreaming)
+        return WebAssembly.compileStreaming(body);
+      return body.arrayBuffer().then(function (buffer) { return WebAssembly.compile(buffer); });
+    });
+    program.catch(function () {});
+    // The program's script runs once the package is here, since its loader takes the package as it starts.
+    fetchCounted('numbrook.data').then(function (body) { return body.arrayBuffer(); }).then(function (buffer) {
+      packageData = buffer;
+      decodePictures(buffer);
+      var script = document.createElement('script');
+      script.src = files.names['numbrook.js'];
+      script.async = true;
+      script.onload = function () { progress('numbrook.js', files.sizes['numbrook.js']); };
+      script.onerror = function () { loadFailed(files.names['numbrook.js'] + ' could not be loaded'); };
+      document.body.appendChild(script);
+    }).catch(function (e) { loadFailed('the data could not be loaded: ' + e); });
   }
 
   // A launch is the moment to take up a build that arrived meanwhile: nothing runs yet. The waiting
@@ -200,7 +244,18 @@
       setTimeout(go, 5000);
     }).catch(start);
   }
-  launch();
+  // After the loading page's first paint: its name and bar show at once, ahead of the downloads. A page
+  // opened in the background paints no frame, and starts a little later all the same.
+  var launched = false;
+  function launchOnce() {
+    if (!launched) {
+      launched = true;
+      launch();
+    }
+  }
+  if (window.requestAnimationFrame)
+    window.requestAnimationFrame(function () { setTimeout(launchOnce, 0); });
+  setTimeout(launchOnce, 100);
 
   // After the start, when everything the launch needed is in the browser's cache: the worker keeps it
   // from there, not from a second download. What the page fetched before the worker controlled it (all of

@@ -34,6 +34,20 @@ public:
     // Writes the last frame as a PNG; false when it cannot.
     virtual bool savePng(const std::string& path) = 0;
 
+    // Where making a picture's texture may take long enough to hold up the page (a browser on a slow
+    // phone), a frame first makes the pictures it shows, a few per pass of the loop, and is drawn once
+    // all are there, so that no pass is long. Without that, pictures are made as they are drawn.
+    virtual bool preparesPictures() const { return false; }
+    // A pass of making pictures begins.
+    virtual void beginPreparing() {}
+    // Makes what drawing `path` at `r` needs if the pass has time left; false when it is not there yet.
+    virtual bool preparePicture(const std::string& path, const PixelRect& r)
+    {
+        (void)path;
+        (void)r;
+        return true;
+    }
+
 protected:
     int maxTextureSize() const { return m_maxTextureSize; }
     void diagnose(const std::string& line) const

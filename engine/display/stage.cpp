@@ -18,6 +18,28 @@ public:
     static std::shared_ptr<LayerGroup> make() { return std::shared_ptr<LayerGroup>(new LayerGroup()); }
 };
 
+// Walks a frame as drawing it would, only to make the pictures it shows.
+class PicturePreparer final : public Renderer {
+public:
+    explicit PicturePreparer(Renderer& real) : m_real(real) {}
+    bool ready() const { return m_ready; }
+
+    void beginFrame(Color) override {}
+    void fillRect(const PixelRect&, Color, double, Color, double, double) override {}
+    void drawImage(const std::string& path, const PixelRect& r, double) override
+    {
+        if (!m_real.preparePicture(path, r))
+            m_ready = false;
+    }
+    void drawText(const Text&, const PixelRect&, double) override {}
+    void endFrame() override {}
+    bool savePng(const std::string&) override { return false; }
+
+private:
+    Renderer& m_real;
+    bool m_ready { true };
+};
+
 void drawObject(const DisplayObject& o, Point origin, double alpha, Renderer& r, const ContentArea& content,
                 const ImageFiles& images)
 {
@@ -165,6 +187,17 @@ void Stage::draw(Renderer& renderer, const ContentArea& content, const ImageFile
     renderer.endFrame();
     m_dirty = false;
     ++m_frames;
+}
+
+bool Stage::preparePictures(Renderer& renderer, const ContentArea& content, const ImageFiles& images) const
+{
+    if (!renderer.preparesPictures())
+        return true;
+    renderer.beginPreparing();
+    PicturePreparer preparer(renderer);
+    for (const auto& l : m_layers)
+        drawObject(*l, { 0, 0 }, 1.0, preparer, content, images);
+    return preparer.ready();
 }
 
 std::vector<DisplayPtr> Stage::inputCandidates(Point p) const

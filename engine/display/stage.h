@@ -59,6 +59,9 @@ public:
     void endAnimation() { if (m_animations > 0) --m_animations; }
 
     void draw(Renderer& renderer, const ContentArea& content, const ImageFiles& images);
+    // Makes the pictures the next frame shows, as far as the renderer's pass allows (see
+    // Renderer::preparesPictures); true when all are there and the frame can be drawn.
+    bool preparePictures(Renderer& renderer, const ContentArea& content, const ImageFiles& images) const;
     int frameCount() const { return m_frames; }
 
     // The layer is visible and holds a visible object: what decides where keys and screen readers may go

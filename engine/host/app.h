@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,9 @@ struct AppDefinition {
     std::function<Size(const Device& device)> configure;
     // Runs the app's start-up on a runtime and returns the running app.
     std::function<std::unique_ptr<AppInstance>(Runtime& runtime)> launch;
+    // The fonts (as texts name them) the first screen shows on a platform ("Android" or "iOS"): where
+    // fonts come over the network, they are asked for before anything else. May be empty.
+    std::function<std::vector<std::string>(const std::string& platform)> firstFonts;
 };
 
 } // namespace engine

@@ -171,7 +171,9 @@ void Runtime::runOnce()
     }
     m_loop.runOnce();
     afterPass();
-    if (m_stage.needsRedraw()) {
+    // A frame whose pictures are still being made waits for them (the stage stays due): the last frame
+    // stays on the screen meanwhile.
+    if (m_stage.needsRedraw() && m_stage.preparePictures(m_backend.renderer(), m_content, m_images)) {
         drawFrame();
         m_backend.present();
         if (m_onPresent)

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -50,10 +51,17 @@ private:
 
 class PageRun {
 public:
+    // The window and its drawing context only: the rest comes in launch(), a task of its own, so that
+    // neither holds the page for long.
     PageRun(const AppDefinition& app, const PageOptions& options)
         : m_clock(options.epoch)
         , m_console(Echo::On, app.program)
         , m_backend(options.device.screenWidth, options.device.screenHeight, app.title, options.resourceDir)
+    {
+    }
+
+    // The runtime and the app on it.
+    void launch(const AppDefinition& app, const PageOptions& options)
     {
         RuntimeSetup setup = setupFor(app, options.device);
         setup.resourceDir = options.resourceDir;
@@ -149,6 +157,7 @@ public:
     }
 
     Runtime& runtime() { return *m_runtime; }
+    bool launched() const { return m_runtime != nullptr; }
     long frames() const { return m_backend.framesPresented(); }
 
 private:
@@ -183,11 +192,28 @@ private:
     bool m_shownFirstFrame { false };
 };
 
+// Runs `step` in a later task of the page.
+void later(std::function<void()> step)
+{
+    auto* held = new std::function<void()>(std::move(step));
+    emscripten_async_call([](void* arg) {
+        std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(arg));
+        (*run)();
+    }, held, 0);
+}
+
 // The page's one run; it lives as long as the page.
 std::unique_ptr<PageRun>& pageRun()
 {
     static std::unique_ptr<PageRun> run;
     return run;
+}
+
+// The run once its app is launched; null before.
+PageRun* launchedRun()
+{
+    auto& run = pageRun();
+    return run && run->launched() ? run.get() : nullptr;
 }
 
 } // namespace
@@ -210,11 +236,24 @@ std::string pageOrigin()
 void runInPage(const AppDefinition& app, const PageOptions& options)
 {
     auto start = std::make_shared<std::pair<AppDefinition, PageOptions>>(app, options);
+    // The first screen's fonts come over the same line as everything else: asked for now, they arrive
+    // while the program makes its window and its screens, not after.
+    if (app.firstFonts) {
+        const FontLibrary fonts(options.device.platform);
+        for (const std::string& name : app.firstFonts(options.device.platform))
+            PageFonts::fetchAhead(options.resourceDir, options.resourceDir + "/" + fonts.filesFor(name).front());
+    }
+    // Each step a task of its own, so that the page answers between them.
     page::decodePictures(options.resourceDir, [start] {
-        pageRun() = std::make_unique<PageRun>(start->first, start->second);
-        page::listenForInput();
-        page::installAutomation();
-        pageRun()->startWhenFontsArrive();
+        later([start] {
+            pageRun() = std::make_unique<PageRun>(start->first, start->second);
+            later([start] {
+                pageRun()->launch(start->first, start->second);
+                page::listenForInput();
+                page::installAutomation();
+                later([] { pageRun()->startWhenFontsArrive(); });
+            });
+        });
     });
 }
 
@@ -231,14 +270,14 @@ EMSCRIPTEN_KEEPALIVE void numbrook_wake()
 // The page's element of a node was activated (a click, as assistive technology sends it).
 EMSCRIPTEN_KEEPALIVE void numbrook_access_press(double key)
 {
-    if (auto& run = engine::pageRun())
+    if (auto* run = engine::launchedRun())
         run->pressAccessNode(static_cast<std::uint64_t>(key));
 }
 
 // The page's focus moved onto a node's element.
 EMSCRIPTEN_KEEPALIVE void numbrook_access_focus(double key)
 {
-    if (auto& run = engine::pageRun())
+    if (auto* run = engine::launchedRun())
         run->focusAccessNode(static_cast<std::uint64_t>(key));
 }
 
@@ -246,7 +285,7 @@ EMSCRIPTEN_KEEPALIVE void numbrook_access_focus(double key)
 EMSCRIPTEN_KEEPALIVE char* numbrook_dump()
 {
     nlohmann::json all = nlohmann::json::array();
-    if (auto& run = engine::pageRun())
+    if (auto* run = engine::launchedRun())
         for (auto& o : engine::shownObjects(run->runtime().stage()))
             all.push_back(std::move(o));
     const std::string text = all.dump();
@@ -260,7 +299,7 @@ EMSCRIPTEN_KEEPALIVE char* numbrook_dump()
 EMSCRIPTEN_KEEPALIVE void numbrook_content_to_screen(double x, double y, double* out)
 {
     out[0] = out[1] = 0;
-    if (auto& run = engine::pageRun()) {
+    if (auto* run = engine::launchedRun()) {
         const engine::PixelRect p = run->runtime().content().toPixels({ x, y, 0, 0 });
         out[0] = p.x;
         out[1] = p.y;

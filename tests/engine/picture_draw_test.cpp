@@ -1,11 +1,13 @@
 // Pictures on the SDL software renderer: decoded in the right byte order, copied whole where they are
 // opaque and shown whole, blended where they are faded, and scaled to the size they are drawn at.
+#include "engine/backends/sdl/sdl_renderer.h"
 #include "engine/display/image.h"
 #include "engine/host/runtime.h"
 #include "tests/support/bare_harness.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -55,4 +57,69 @@ TEST(PictureDraw, OpaqueFadedAndScaledPicturesShowTheirPixels)
     }
 }
 
+TEST(PictureDraw, APictureReachingPastTheScreenKeepsWhatIsShownAndIsReadWholeOnceItMoves)
+{
+    auto harness = testing_support::bareHarness("iphone-640x960", { 320, 480 });
+    engine::Runtime& rt = harness->runtime();
+    rt.setStatusBar(engine::StatusBar::Hidden);
+    rt.stage().setBackground(Color::rgb(255, 255, 255));
+    // At its own size, 720 x 1540 pixels, from 200 pixels above the 640 x 960 screen.
+    auto picture = rt.display().newImage(kPicture, 360, 770);
+    picture->setAnchor(0, 0);
+    picture->setPosition(0, -100);
+    rt.stage().layer(engine::Layer::Screens).insert(picture);
+    const std::string shot = ::testing::TempDir() + "/picture-part.png";
+    auto expectShows = [&](int x, int y, int fileX, int fileY) {
+        SCOPED_TRACE("screen " + std::to_string(x) + "," + std::to_string(y));
+        const Color seen = testing_support::pngPixel(shot, x, y);
+        const Color file = testing_support::pngPixel(kPictureFile, fileX, fileY);
+        EXPECT_NEAR(seen.r, file.r, 2);
+        EXPECT_NEAR(seen.g, file.g, 2);
+        EXPECT_NEAR(seen.b, file.b, 2);
+    };
+
+    ASSERT_TRUE(harness->shot(shot));
+    EXPECT_EQ(rt.backend().textureMemoryUsed(), 640L * 960 * 4) << "only the part on the screen is kept";
+    expectShows(101, 0, 101, 200);
+    expectShows(639, 959, 639, 1159);
+
+    // Moved down, it shows rows the first texture did not hold.
+    picture->setPosition(0, 0);
+    ASSERT_TRUE(harness->shot(shot));
+    expectShows(101, 50, 101, 50);
+    expectShows(639, 959, 639, 959);
+    EXPECT_EQ(rt.backend().textureMemoryUsed(), 720L * 1540 * 4) << "read whole, the part let go";
+}
+
 } // namespace
+
+// Where the renderer makes pictures a few per pass (the browser build), a frame is drawn only once every
+// picture it shows is made, and not before: the last frame stays on the screen meanwhile.
+TEST(PictureDraw, AFrameWaitsForThePicturesItShows)
+{
+    auto harness = testing_support::bareHarness("iphone-640x960", { 320, 480 });
+    engine::Runtime& rt = harness->runtime();
+    auto* renderer = dynamic_cast<engine::SdlRenderer*>(&rt.backend().renderer());
+    ASSERT_NE(renderer, nullptr);
+    // Less than either picture takes: each pass makes one.
+    renderer->setPictureBudget(std::chrono::milliseconds(1));
+    int presented = 0;
+    rt.setOnPresent([&presented] { ++presented; });
+    rt.setStatusBar(engine::StatusBar::Hidden);
+    for (const double width : { 360.0, 180.0 }) {
+        auto picture = rt.display().newImage(kPicture, width, width * 770 / 360);
+        picture->setAnchor(0, 0);
+        rt.stage().layer(engine::Layer::Screens).insert(picture);
+    }
+    rt.runOnce();
+    EXPECT_EQ(presented, 0) << "a frame was shown with a picture still missing";
+    EXPECT_TRUE(rt.stage().needsRedraw());
+    rt.runOnce();
+    EXPECT_EQ(presented, 1);
+    // Both, at two pixels a unit: the larger for what the 640 x 960 screen shows of it, the smaller whole.
+    EXPECT_EQ(renderer->textureBytes(), 640L * 960 * 4 + 360L * 770 * 4);
+    // Made once: later frames draw at once.
+    rt.stage().markDirty();
+    rt.runOnce();
+    EXPECT_EQ(presented, 2);
+}

@@ -82,6 +82,54 @@ TEST(PngStream, StripsMatchTheWholePictureStretchedAtEverySize)
     }
 }
 
+TEST(PngStream, APartComesOutAsThatPartOfTheWhole)
+{
+    struct Case {
+        const char* file;
+        int width, height;
+        PngPart part;
+    };
+    // The band of the menu's background an iPhone shows, a scaled box cut at the sides, a box at its own size
+    // cut on every side.
+    const Case cases[] = {
+        { "images/marhs_bg@2x.png", 640, 1536, { 0, 260, 640, 1136 } },
+        { "images/box_a@2x.png", 173, 87, { 20, 10, 100, 40 } },
+        { "images/box_a@2x.png", 200, 100, { 1, 33, 198, 66 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::string path = std::string(NUMBROOK_RESOURCE_DIR) + "/" + c.file;
+        bool opaque = false;
+        const std::vector<std::uint8_t> whole = stretched(path, c.width, c.height, opaque);
+        std::size_t differing = 0;
+        int nextRow = 0;
+        const StreamedPng streamed = streamPng(path, c.width, c.height, c.part, [&](int y, int rows, const void* pixels, int pitch) {
+            EXPECT_EQ(y, nextRow);
+            EXPECT_EQ(pitch, c.part.width * 4);
+            for (int r = 0; r < rows; ++r) {
+                const auto* got = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(r) * pitch;
+                const std::uint8_t* expected = &whole[(static_cast<std::size_t>(c.part.y + y + r) * c.width + c.part.x) * 4];
+                differing += std::memcmp(got, expected, static_cast<std::size_t>(c.part.width) * 4) != 0;
+            }
+            nextRow = y + rows;
+            return true;
+        });
+        ASSERT_EQ(streamed.result, StreamedPng::Result::Done) << streamed.error;
+        EXPECT_EQ(nextRow, c.part.height);
+        EXPECT_EQ(differing, 0u) << "rows unlike the whole picture's";
+    }
+
+    // A part beyond the picture is refused before any row is read.
+    int strips = 0;
+    const StreamedPng outside = streamPng(std::string(NUMBROOK_RESOURCE_DIR) + "/images/box_a@2x.png", 200, 100,
+                                          PngPart { 150, 0, 100, 100 }, [&](int, int, const void*, int) {
+        ++strips;
+        return true;
+    });
+    EXPECT_EQ(outside.result, StreamedPng::Result::Failed);
+    EXPECT_EQ(strips, 0);
+}
+
 TEST(PngStream, AFileThatCannotBeReadFailsAndTakesNoRows)
 {
     int strips = 0;

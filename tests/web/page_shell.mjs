@@ -1,6 +1,7 @@
 // The page around the app: the progress bar of a slow load, the sentence for a browser that cannot run
 // it, storage that is missing or refused, zoom, a phone on its side, and the bands beside the content.
 import { Phone, kDevices, image, text, id } from './phone.mjs';
+import { decodePng } from './png.mjs';
 import path from 'node:path';
 
 function check(condition, message) {
@@ -274,5 +275,47 @@ export function addPageTests(test, env) {
         await phone.close();
       }
     }
+  });
+
+  test('pictures drawn straight into their textures look as those passed through memory; each file comes once', async () => {
+    const shots = [];
+    for (const throughMemory of [false, true]) {
+      const phone = await Phone.open(env.browser, kDevices.iPhone);
+      try {
+        if (throughMemory)
+          await phone.page.addInitScript(() => { window.numbrookTestPicturesThroughMemory = true; });
+        await phone.goto(`${env.site.url}/?ads=off&server=${encodeURIComponent(env.kDeadServer)}`);
+        await phone.waitFor((o) => image('button/btn_exec.png')(o) && o.alpha === 1, 'the menu');
+        await phone.page.waitForTimeout(300);
+        shots.push(decodePng(await phone.page.screenshot()));
+        if (!throughMemory) {
+          // The page decoded the pictures from the package itself, and asked for no file twice (the
+          // menu's font: once ahead, once by the program).
+          const { early, images, twice } = await phone.page.evaluate(() => {
+            const urls = performance.getEntriesByType('resource').map((r) => r.name);
+            return {
+              early: Object.keys(window.Module.numbrookPictures.early).length,
+              images: Object.keys(window.Module.numbrookPictures.images).length,
+              twice: urls.filter((u, i) => urls.indexOf(u) !== i),
+            };
+          });
+          check(early > 0 && early === images, `${early} pictures decoded early, ${images} decoded in all`);
+          check(twice.length === 0, `fetched twice: ${twice.join(', ')}`);
+        }
+      } finally {
+        await phone.close();
+      }
+    }
+    const [direct, memory] = shots;
+    check(direct.width === memory.width && direct.height === memory.height, 'the two screenshots differ in size');
+    let off = 0;
+    for (let y = 0; y < direct.height; ++y)
+      for (let x = 0; x < direct.width; ++x) {
+        const a = direct.at(x, y), b = memory.at(x, y);
+        if (a.some((v, i) => Math.abs(v - b[i]) > 2))
+          ++off;
+      }
+    const all = direct.width * direct.height;
+    check(off <= all / 10000, `${off} of ${all} pixels differ by more than 2 in a channel`);
   });
 }

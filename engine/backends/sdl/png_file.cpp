@@ -126,7 +126,7 @@ struct Reader {
 };
 
 // Everything that touches libpng sits here; what must survive a longjmp lives in the reader.
-bool streamRows(Reader& r, int width, int height, const PngRows& onRows, StreamedPng& out)
+bool streamRows(Reader& r, int width, int height, const PngPart& part, const PngRows& onRows, StreamedPng& out)
 {
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.error, onPngError, onPngWarning);
     if (!r.png)
@@ -179,30 +179,34 @@ bool streamRows(Reader& r, int width, int height, const PngRows& onRows, Streame
     }
     const bool sameSize = static_cast<int>(sourceWidth) == width && static_cast<int>(sourceHeight) == height;
     r.across = samples(static_cast<int>(sourceWidth), width);
+    r.across.erase(r.across.begin() + part.x + part.width, r.across.end());
+    r.across.erase(r.across.begin(), r.across.begin() + part.x);
     r.down = samples(static_cast<int>(sourceHeight), height);
     r.rows[0].resize(sourceRow);
     r.rows[1].resize(sourceRow);
     r.column.resize(sourceRow);
-    const std::size_t drawnRow = static_cast<std::size_t>(width) * 4;
-    r.strip.resize(drawnRow * kStripRows);
+    const std::size_t partRow = static_cast<std::size_t>(part.width) * 4;
+    r.strip.resize(partRow * kStripRows);
 
     int read = 0;
     int inStrip = 0;
-    for (int y = 0; y < height; ++y) {
+    const int end = part.y + part.height;
+    for (int y = part.y; y < end; ++y) {
         const Sample& s = r.down[static_cast<std::size_t>(y)];
-        // The samples only move down, so the two rows this one needs are the last two read.
+        // The samples only move down, so the two rows this one needs are the last two read; the rows above
+        // the part are read (a PNG is one stream) but not scaled, those below it not at all.
         while (read <= s.second) {
             png_read_row(r.png, r.rows[read % 2].data(), nullptr);
             ++read;
         }
-        std::uint8_t* row = r.strip.data() + drawnRow * static_cast<std::size_t>(inStrip);
+        std::uint8_t* row = r.strip.data() + partRow * static_cast<std::size_t>(inStrip);
         if (sameSize)
-            std::memcpy(row, r.rows[s.first % 2].data(), drawnRow);
+            std::memcpy(row, r.rows[s.first % 2].data() + static_cast<std::size_t>(part.x) * 4, partRow);
         else
             scaleRow(r.rows[s.first % 2].data(), r.rows[s.second % 2].data(), s.weight, sourceRow, r.across,
                      r.column.data(), row);
-        if (++inStrip == kStripRows || y == height - 1) {
-            if (!onRows(y + 1 - inStrip, inStrip, r.strip.data(), static_cast<int>(drawnRow))) {
+        if (++inStrip == kStripRows || y == end - 1) {
+            if (!onRows(y + 1 - inStrip - part.y, inStrip, r.strip.data(), static_cast<int>(partRow))) {
                 r.error = "the rows could not be taken";
                 return false;
             }
@@ -217,9 +221,19 @@ bool streamRows(Reader& r, int width, int height, const PngRows& onRows, Streame
 
 StreamedPng streamPng(const std::string& path, int width, int height, const PngRows& onRows)
 {
+    return streamPng(path, width, height, PngPart { 0, 0, width, height }, onRows);
+}
+
+StreamedPng streamPng(const std::string& path, int width, int height, const PngPart& part, const PngRows& onRows)
+{
     StreamedPng out;
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
         out.result = StreamedPng::Result::Unsupported;
+        return out;
+    }
+    if (part.x < 0 || part.y < 0 || part.width <= 0 || part.height <= 0 || part.x + part.width > width ||
+        part.y + part.height > height) {
+        out.error = "the part asked for is not inside the picture";
         return out;
     }
     Reader r;
@@ -228,7 +242,7 @@ StreamedPng streamPng(const std::string& path, int width, int height, const PngR
         out.error = std::strerror(errno);
         return out;
     }
-    if (!streamRows(r, width, height, onRows, out)) {
+    if (!streamRows(r, width, height, part, onRows, out)) {
         out.result = StreamedPng::Result::Failed;
         out.error = r.error.empty() ? "libpng could not start" : r.error;
     }

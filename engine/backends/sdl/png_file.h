@@ -29,10 +29,21 @@ struct StreamedPng {
     std::string error;
 };
 
+// A part of a picture at its drawn size, in drawn pixels.
+struct PngPart {
+    int x { 0 };
+    int y { 0 };
+    int width { 0 };
+    int height { 0 };
+};
+
 // Reads a picture at `width` × `height` and hands it over a strip of rows at a time, scaled while it is
 // read with the bilinear filter of SDL_SoftStretchLinear: two source rows and one strip are all it holds,
 // never the whole picture at either size.
 StreamedPng streamPng(const std::string& path, int width, int height, const PngRows& onRows);
+// The same for `part` of the drawn picture only (a picture reaching past the screen's edges): its pixels
+// are those of the whole drawn picture, `y` counts from the part's top row, and reading stops after its last.
+StreamedPng streamPng(const std::string& path, int width, int height, const PngPart& part, const PngRows& onRows);
 
 // Writes an ARGB8888 surface as an RGB PNG (its alpha is taken as opaque), with a fast zlib level and no
 // row filter: screenshots are written far more often than they are kept. False, with the partial file

@@ -41,9 +41,20 @@ void SdlBackend::open(Surface surface, int width, int height, const std::string&
             SDL_GetDisplayUsableBounds(0, &usable);
             fit = std::min({ 1.0, 0.92 * usable.w / width, 0.92 * usable.h / height });
         }
-        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        auto open = [&](Uint32 flags) {
+            return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     std::max(1, static_cast<int>(width * fit)), std::max(1, static_cast<int>(height * fit)),
-                                    surface == Surface::Window ? SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE : 0);
+                                    flags);
+        };
+        if (surface == Surface::Window) {
+            m_window = open(SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+        } else {
+            // A page draws with WebGL: its canvas made for it at once is not made a second time by the
+            // renderer. Without WebGL, a plain canvas.
+            m_window = open(SDL_WINDOW_OPENGL);
+            if (!m_window)
+                m_window = open(0);
+        }
         if (!m_window)
             throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
         m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

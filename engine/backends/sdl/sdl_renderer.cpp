@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace engine {
@@ -40,15 +41,35 @@ std::vector<SDL_FPoint> roundedOutline(double x, double y, double w, double h, d
     return points;
 }
 
+bool holds(const PngPart& outer, const PngPart& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+bool isWhole(const PixelRect& r)
+{
+    return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+           r.height == std::floor(r.height);
+}
+
 SDL_Color sdlColor(Color c, double alpha)
 {
     return { c.r, c.g, c.b, static_cast<Uint8>(std::lround(c.a * std::clamp(alpha, 0.0, 1.0))) };
+}
+
+// An opaque colour replaces what is beneath. Drawn without blending, the software renderer fills the
+// triangles in place; blended, it makes a surface the size of each triangle's bounds to blend from.
+void useBlendFor(SDL_Renderer* renderer, SDL_Color color)
+{
+    SDL_SetRenderDrawBlendMode(renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 void fillPolygon(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outline, SDL_Color color)
 {
     if (outline.size() < 3 || color.a == 0)
         return;
+    useBlendFor(renderer, color);
     SDL_FPoint centre { 0, 0 };
     for (const auto& p : outline) {
         centre.x += p.x;
@@ -76,6 +97,7 @@ void fillRing(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outer, cons
 {
     if (outer.size() != inner.size() || color.a == 0)
         return;
+    useBlendFor(renderer, color);
     std::vector<SDL_Vertex> vertices;
     for (std::size_t i = 0; i < outer.size(); ++i) {
         vertices.push_back({ outer[i], color, { 0, 0 } });
@@ -96,7 +118,6 @@ void fillRing(SDL_Renderer* renderer, const std::vector<SDL_FPoint>& outer, cons
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, SdlFonts& fonts, int width, int height)
     : m_renderer(renderer), m_target(target), m_fonts(fonts), m_width(width), m_height(height)
 {
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
 SdlRenderer::~SdlRenderer()
@@ -115,6 +136,7 @@ void SdlRenderer::beginFrame(Color background)
     // bezel of the device would, and only the device screen takes the background.
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, 255);
     const SDL_Rect screen { 0, 0, m_width, m_height };
     SDL_RenderFillRect(m_renderer, &screen);
@@ -123,38 +145,62 @@ void SdlRenderer::beginFrame(Color background)
 void SdlRenderer::fillRect(const PixelRect& r, Color fill, double cornerRadius, Color stroke, double strokeWidth,
                            double alpha)
 {
+    const SDL_Color colour = sdlColor(fill, alpha);
+    // A square, unstroked, opaque rectangle at whole pixels (the screen's background) is a plain fill.
+    if (cornerRadius <= 0 && strokeWidth <= 0 && colour.a == 255 && isWhole(r)) {
+        const SDL_Rect whole { static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                               static_cast<int>(r.height) };
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, colour.r, colour.g, colour.b, 255);
+        SDL_RenderFillRect(m_renderer, &whole);
+        return;
+    }
     const auto outer = roundedOutline(r.x, r.y, r.width, r.height, cornerRadius);
     if (strokeWidth > 0) {
         const double sw = std::min(strokeWidth, std::min(r.width, r.height) / 2);
         const auto inner = roundedOutline(r.x + sw, r.y + sw, r.width - 2 * sw, r.height - 2 * sw,
                                           std::max(0.0, cornerRadius - sw));
-        fillPolygon(m_renderer, inner, sdlColor(fill, alpha));
+        fillPolygon(m_renderer, inner, colour);
         fillRing(m_renderer, outer, inner, sdlColor(stroke, alpha));
     } else {
-        fillPolygon(m_renderer, outer, sdlColor(fill, alpha));
+        fillPolygon(m_renderer, outer, colour);
     }
 }
 
-DecodedPng SdlRenderer::readSvg(const std::string& path, int width, int height) const
+void SdlRenderer::svgPicture(const std::string& path, int width, int height, Picture& p)
 {
-    DecodedPng out;
-    std::vector<std::uint8_t> rgba;
-    if (width <= 0 || height <= 0 || !m_svgReader(path, width, height, rgba) ||
-        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-        out.error = "the platform could not draw it";
-        return out;
+    if (width <= 0 || height <= 0) {
+        diagnose("Image: cannot read the picture " + path + ": it has no size");
+        return;
     }
-    // SDL_PIXELFORMAT_RGBA32 is those bytes in that order, on any machine.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        out.error = SDL_GetError();
-        return out;
+    // SDL_PIXELFORMAT_RGBA32 is the canvas's byte order on any machine; a GL renderer takes it as it is.
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!texture) {
+        diagnose("Image: cannot make a texture of " + path + ": " + SDL_GetError());
+        return;
     }
-    for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
-                    rgba.data() + static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4);
-    out.surface = surface;
-    return out;
+    bool drawn = m_svgTextureWriter && m_svgTextureWriter(path, texture, width, height);
+    if (!drawn) {
+        // Written whole by the reader: clearing a phone screen's worth of bytes first would cost as much
+        // as the copy itself.
+        const std::unique_ptr<std::uint8_t[]> rgba(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width) * height * 4]);
+        if (!rgba || !m_svgReader(path, width, height, rgba.get())) {
+            diagnose("Image: cannot read the picture " + path + ": the platform could not draw it");
+            SDL_DestroyTexture(texture);
+            return;
+        }
+        if (SDL_UpdateTexture(texture, nullptr, rgba.get(), width * 4) != 0) {
+            diagnose("Image: cannot make a texture of " + path + ": " + SDL_GetError());
+            SDL_DestroyTexture(texture);
+            return;
+        }
+    }
+    p.texture = texture;
+    p.width = width;
+    p.height = height;
+    p.part = { 0, 0, width, height };
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    m_textureBytes += static_cast<long>(width) * height * 4;
 }
 
 bool SdlRenderer::fitsDevice(const std::string& path)
@@ -169,28 +215,97 @@ bool SdlRenderer::fitsDevice(const std::string& path)
     return false;
 }
 
-const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height)
+const SdlRenderer::Picture* SdlRenderer::madePicture(const std::string& path, int width, int height,
+                                                     const PngPart& shown) const
 {
-    std::vector<Picture>& sizes = m_images[path];
+    const auto found = m_images.find(path);
+    if (found == m_images.end() || found->second.empty())
+        return nullptr;
+    const std::vector<Picture>& sizes = found->second;
     // A file that could not be drawn once is not read again.
-    if (!sizes.empty() && !sizes.front().texture)
-        return sizes.front();
+    if (!sizes.front().texture)
+        return &sizes.front();
     for (const Picture& kept : sizes)
         if (kept.width == width && kept.height == height)
-            return kept;
+            return holds(kept.part, shown) ? &kept : nullptr;
     // A picture shown at a few sizes (the small and the large tick) gets a texture for each, so that none is
-    // scaled up from a smaller one; past that, the largest serves and is scaled as it is drawn.
+    // scaled up from a smaller one; past that, the largest serves, whole if one is, and is scaled as it is drawn.
     if (sizes.size() >= kSizesPerPicture)
-        return *std::max_element(sizes.begin(), sizes.end(),
-                                 [](const Picture& a, const Picture& b) { return a.width * a.height < b.width * b.height; });
+        return &*std::max_element(sizes.begin(), sizes.end(), [](const Picture& a, const Picture& b) {
+            const bool aWhole = holds(a.part, PngPart { 0, 0, a.width, a.height });
+            const bool bWhole = holds(b.part, PngPart { 0, 0, b.width, b.height });
+            return aWhole != bWhole ? bWhole : a.width * a.height < b.width * b.height;
+        });
+    return nullptr;
+}
+
+std::optional<PngPart> SdlRenderer::shownPart(const PixelRect& r, int width, int height) const
+{
+    if (width <= 0 || height <= 0)
+        return PngPart {};
+    const SDL_Rect at { static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), width, height };
+    const SDL_Rect screen { 0, 0, m_width, m_height };
+    SDL_Rect onScreen;
+    if (!SDL_IntersectRect(&at, &screen, &onScreen))
+        return std::nullopt;
+    return PngPart { onScreen.x - at.x, onScreen.y - at.y, onScreen.w, onScreen.h };
+}
+
+void SdlRenderer::beginPreparing()
+{
+    m_preparingSince = std::chrono::steady_clock::now();
+    m_preparedThisPass = 0;
+}
+
+bool SdlRenderer::preparePicture(const std::string& path, const PixelRect& r)
+{
+    const int width = static_cast<int>(std::lround(r.width));
+    const int height = static_cast<int>(std::lround(r.height));
+    const std::optional<PngPart> shown = shownPart(r, width, height);
+    if (m_pictureBudget.count() <= 0 || !shown || madePicture(path, width, height, *shown))
+        return true;
+    if (m_preparedThisPass > 0 && std::chrono::steady_clock::now() - m_preparingSince >= m_pictureBudget)
+        return false;
+    picture(path, width, height, *shown);
+    ++m_preparedThisPass;
+    return true;
+}
+
+const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int width, int height, const PngPart& shown)
+{
+    if (const Picture* made = madePicture(path, width, height, shown))
+        return *made;
+    std::vector<Picture>& sizes = m_images[path];
+    for (Picture& kept : sizes) {
+        if (kept.width != width || kept.height != height)
+            continue;
+        // Shown elsewhere since it was read: it is read whole this time, so a picture that moves is read
+        // twice at most.
+        Picture whole = load(path, width, height, PngPart { 0, 0, width, height });
+        if (whole.texture) {
+            SDL_DestroyTexture(kept.texture);
+            m_textureBytes -= static_cast<long>(kept.part.width) * kept.part.height * 4;
+            kept = whole;
+        }
+        return kept;
+    }
+    return sizes.emplace_back(load(path, width, height, shown));
+}
+
+SdlRenderer::Picture SdlRenderer::load(const std::string& path, int width, int height, const PngPart& part)
+{
     Picture p;
     if (!fitsDevice(path))
-        return sizes.emplace_back(p);
-    if (streamPicture(path, width, height, p))
-        return sizes.emplace_back(p);
-    // Decoded straight into the texture's own format, so that making the texture is a plain copy.
+        return p;
+    if (streamPicture(path, width, height, part, p))
+        return p;
     const bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-    DecodedPng decoded = svg && m_svgReader ? readSvg(path, width, height) : readPng(path);
+    if (svg && m_svgReader) {
+        svgPicture(path, width, height, p);
+        return p;
+    }
+    // Decoded straight into the texture's own format, so that making the texture is a plain copy.
+    DecodedPng decoded = readPng(path);
     SDL_Surface* surface = decoded.surface;
     if (surface && width > 0 && height > 0 && (width != surface->w || height != surface->h)) {
         if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
@@ -207,6 +322,7 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
         if (p.texture) {
             p.width = surface->w;
             p.height = surface->h;
+            p.part = { 0, 0, surface->w, surface->h };
             p.opaque = decoded.opaque;
             SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
             m_textureBytes += static_cast<long>(surface->w) * surface->h * 4;
@@ -217,18 +333,21 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& path, int wi
     } else {
         diagnose("Image: cannot read the picture " + path + ": " + decoded.error);
     }
-    return sizes.emplace_back(p);
+    return p;
 }
 
-bool SdlRenderer::streamPicture(const std::string& path, int width, int height, Picture& p)
+bool SdlRenderer::streamPicture(const std::string& path, int width, int height, const PngPart& part, Picture& p)
 {
     if (width <= 0 || height <= 0)
         return false;
-    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, part.width,
+                                             part.height);
     if (!texture)
         return false;
-    const StreamedPng streamed = streamPng(path, width, height, [texture, width](int y, int rows, const void* pixels, int pitch) {
-        const SDL_Rect strip { 0, y, width, rows };
+    const int stripWidth = part.width;
+    const StreamedPng streamed = streamPng(path, width, height, part,
+                                           [texture, stripWidth](int y, int rows, const void* pixels, int pitch) {
+        const SDL_Rect strip { 0, y, stripWidth, rows };
         return SDL_UpdateTexture(texture, &strip, pixels, pitch) == 0;
     });
     if (streamed.result != StreamedPng::Result::Done) {
@@ -241,9 +360,10 @@ bool SdlRenderer::streamPicture(const std::string& path, int width, int height, 
     p.texture = texture;
     p.width = width;
     p.height = height;
+    p.part = part;
     p.opaque = streamed.opaque;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    m_textureBytes += static_cast<long>(width) * height * 4;
+    m_textureBytes += static_cast<long>(part.width) * part.height * 4;
     return true;
 }
 
@@ -251,8 +371,13 @@ void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double 
 {
     const int width = static_cast<int>(std::lround(r.width));
     const int height = static_cast<int>(std::lround(r.height));
-    const Picture& p = picture(path, width, height);
-    if (!p.texture)
+    // Only what lands on the screen is read and kept of a picture reaching past its edges (the menu's
+    // background does, at the top and the bottom); nothing beyond the screen is ever seen.
+    const std::optional<PngPart> shown = shownPart(r, width, height);
+    if (!shown)
+        return;
+    const Picture& p = picture(path, width, height, *shown);
+    if (!p.texture || width <= 0 || height <= 0)
         return;
     const Uint8 alphaMod = static_cast<Uint8>(std::lround(255 * std::clamp(alpha, 0.0, 1.0)));
     SDL_SetTextureAlphaMod(p.texture, alphaMod);
@@ -260,12 +385,15 @@ void SdlRenderer::drawImage(const std::string& path, const PixelRect& r, double 
     SDL_SetTextureBlendMode(p.texture, p.opaque && alphaMod == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (width == p.width && height == p.height) {
         // At its own size: a plain copy at whole pixels.
-        const SDL_Rect dst { static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), width, height };
+        const SDL_Rect dst { static_cast<int>(std::lround(r.x)) + p.part.x, static_cast<int>(std::lround(r.y)) + p.part.y,
+                             p.part.width, p.part.height };
         SDL_RenderCopy(m_renderer, p.texture, nullptr, &dst);
         return;
     }
-    const SDL_FRect dst { static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
-                          static_cast<float>(r.height) };
+    const double scaleX = r.width / p.width;
+    const double scaleY = r.height / p.height;
+    const SDL_FRect dst { static_cast<float>(r.x + p.part.x * scaleX), static_cast<float>(r.y + p.part.y * scaleY),
+                          static_cast<float>(p.part.width * scaleX), static_cast<float>(p.part.height * scaleY) };
     SDL_RenderCopyF(m_renderer, p.texture, nullptr, &dst);
 }
 

@@ -158,14 +158,21 @@ mergeInto(LibraryManager.library, {
   },
 
   // A file of the site, fetched into the in-memory file system (a font a text needs).
-  // The page's locateFile gives the name the site serves it under (its content name).
+  // The page's locateFile gives the name the site serves it under (its content name). A second request
+  // for a path on its way waits for the first.
+  numbrook_page_fetch_file__deps: ['$numbrookWeb'],
   numbrook_page_fetch_file: function (addressPtr, pathPtr, id) {
     var path = UTF8ToString(pathPtr), address = UTF8ToString(addressPtr);
+    var finish = function (written) { Module['_numbrook_page_file_fetched'](id, written ? 1 : 0); };
+    var files = numbrookWeb.files || (numbrookWeb.files = {});
+    if (files[path]) {
+      files[path].then(finish);
+      return;
+    }
     if (Module['locateFile'])
       address = Module['locateFile'](address, '');
-    var finish = function (written) { Module['_numbrook_page_file_fetched'](id, written ? 1 : 0); };
     var fetched = '';
-    fetch(address).then(function (response) {
+    files[path] = fetch(address).then(function (response) {
       if (!response.ok)
         throw new Error('status ' + response.status);
       fetched = response.url;
@@ -184,11 +191,16 @@ mergeInto(LibraryManager.library, {
         try { FS.mkdir(dir); } catch (e) {}
       }
       FS.writeFile(path, new Uint8Array(buffer));
-      finish(true);
+      return true;
     }).catch(function (e) {
       console.warn('numbrook: ' + address + ' could not be fetched: ' + (e && e.message ? e.message : e));
-      finish(false);
+      return false;
+    }).then(function (written) {
+      // Settled: a later request (after a failure) tries again.
+      delete files[path];
+      return written;
     });
+    files[path].then(finish);
   },
 
   // The SVG pictures under a folder, decoded by the browser once (pictures_pre.js may have begun it
@@ -199,23 +211,50 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Draws a decoded picture at width × height into `pixels` (RGBA, a row of width × 4 bytes); 0 when
-  // it was not decoded.
-  numbrook_picture_rasterise: function (pathPtr, width, height, pixels) {
+  // A decoded picture drawn at width × height on the page's own canvas, which the caller lets go of;
+  // null when it was not decoded. `read` asks for a canvas whose pixels are read back often.
+  $numbrookDrawPicture: function (path, width, height, read) {
     var pictures = Module['numbrookPictures'];
-    var image = pictures.images[UTF8ToString(pathPtr)];
+    var image = pictures.images[path];
     if (!image)
-      return 0;
-    var canvas = pictures.canvas || (pictures.canvas = document.createElement('canvas'));
+      return null;
+    var key = read ? 'readCanvas' : 'canvas';
+    var canvas = pictures[key] || (pictures[key] = document.createElement('canvas'));
     canvas.width = width;
     canvas.height = height;
-    var context = canvas.getContext('2d', { willReadFrequently: true });
+    var context = canvas.getContext('2d', { willReadFrequently: read });
     context.clearRect(0, 0, width, height);
     context.drawImage(image, 0, 0, width, height);
-    HEAPU8.set(context.getImageData(0, 0, width, height).data, pixels);
+    return canvas;
+  },
+
+  // Draws a decoded picture at width × height into `pixels` (RGBA, a row of width × 4 bytes); 0 when
+  // it was not decoded.
+  numbrook_picture_rasterise__deps: ['$numbrookDrawPicture'],
+  numbrook_picture_rasterise: function (pathPtr, width, height, pixels) {
+    var canvas = numbrookDrawPicture(UTF8ToString(pathPtr), width, height, true);
+    if (!canvas)
+      return 0;
+    HEAPU8.set(canvas.getContext('2d').getImageData(0, 0, width, height).data, pixels);
     // The canvas is kept, its pixels let go.
     canvas.width = canvas.height = 1;
     return 1;
+  },
+
+  // The same, into the texture bound to the WebGL context: the browser takes the canvas over itself,
+  // with its alpha as straight as getImageData's. A test compares the two ways through
+  // window.numbrookTestPicturesThroughMemory.
+  numbrook_picture_upload__deps: ['$numbrookDrawPicture'],
+  numbrook_picture_upload: function (pathPtr, width, height) {
+    if (typeof GLctx === 'undefined' || !GLctx || window['numbrookTestPicturesThroughMemory'])
+      return 0;
+    var canvas = numbrookDrawPicture(UTF8ToString(pathPtr), width, height, false);
+    if (!canvas)
+      return 0;
+    GLctx.pixelStorei(GLctx.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    GLctx.texSubImage2D(GLctx.TEXTURE_2D, 0, 0, 0, GLctx.RGBA, GLctx.UNSIGNED_BYTE, canvas);
+    canvas.width = canvas.height = 1;
+    return GLctx.getError() === GLctx.NO_ERROR ? 1 : 0;
   },
 
   numbrook_page_facts: function (width, height, ratio, touchPoints) {
@@ -425,6 +464,7 @@ mergeInto(LibraryManager.library, {
         } catch (e) {
           return;
         }
+        Module['_numbrook_audio_unlocked']();
       }
       if (sdl.audioContext.state === 'running') {
         ['touchstart', 'touchend', 'mousedown', 'pointerdown', 'pointerup', 'keydown'].forEach(function (type) {

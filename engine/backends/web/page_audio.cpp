@@ -71,9 +71,30 @@ public:
 
     void prepare() override
     {
-        // The device opens on the audio context the first touch made; the voices start loading.
-        m_sounds.prepare();
-        speechReady();
+        // The voices start loading, in a task of their own that the frame the warm-up fell in need not
+        // wait for. The sound device waits for the audio context the first touch makes: opened before it,
+        // it would make one outside any touch, which a browser keeps silent.
+        m_soundsWanted = true;
+        emscripten_async_call([](void*) {
+            if (PageAudio* audio = current()) {
+                audio->speechReady();
+                if (audio->m_audioUnlocked)
+                    audio->m_sounds.prepare();
+            }
+        }, nullptr, 0);
+    }
+
+    // A touch or a key has made the page's audio context: a device the warm-up wanted opens on it, in a
+    // task after the touch's.
+    void audioUnlocked()
+    {
+        m_audioUnlocked = true;
+        if (!m_soundsWanted)
+            return;
+        emscripten_async_call([](void*) {
+            if (PageAudio* audio = current())
+                audio->m_sounds.prepare();
+        }, nullptr, 0);
     }
 
     void play(const Sound& sound) override
@@ -134,6 +155,8 @@ private:
     SdlAudio m_sounds;
     Stage m_speech { Stage::NotTried };
     bool m_reported { false };
+    bool m_soundsWanted { false };
+    bool m_audioUnlocked { false };
 };
 
 } // namespace
@@ -152,6 +175,12 @@ EMSCRIPTEN_KEEPALIVE void numbrook_speech_ended(const char* problem)
 {
     if (auto* audio = engine::PageAudio::current())
         audio->speechEnded(problem ? problem : "");
+}
+
+EMSCRIPTEN_KEEPALIVE void numbrook_audio_unlocked()
+{
+    if (auto* audio = engine::PageAudio::current())
+        audio->audioUnlocked();
 }
 
 EMSCRIPTEN_KEEPALIVE void numbrook_speech_started()

@@ -27,6 +27,13 @@ std::string PageFonts::siteAddress(const std::string& resourceDir, const std::st
     return path.substr(folder.size());
 }
 
+void PageFonts::fetchAhead(const std::string& resourceDir, const std::string& path)
+{
+    const std::string address = siteAddress(resourceDir, path);
+    if (!address.empty() && !exists(path))
+        page::fetchFile(address, path, [](bool) {});
+}
+
 FaceId PageFonts::face(const std::string& path, int pixelSize)
 {
     prefetch(path);

@@ -34,6 +34,10 @@ public:
     bool anyPending() const { return !m_fetching.empty(); }
     std::uint64_t generation() const override { return m_generation; }
 
+    // Starts fetching a font file before any PageFonts exists; one made later that asks for the same file
+    // waits for this fetch rather than making its own.
+    static void fetchAhead(const std::string& resourceDir, const std::string& path);
+
     // The site's name of a font file of the resources ("Roboto-Bold.ttf", which the page turns into the
     // file's content name); empty for a file the site does not serve apart.
     static std::string siteAddress(const std::string& resourceDir, const std::string& path);

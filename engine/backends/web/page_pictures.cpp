@@ -9,6 +9,7 @@
 extern "C" {
 void numbrook_pictures_decode(const char* dir, int id);
 int numbrook_picture_rasterise(const char* path, int width, int height, unsigned char* pixels);
+int numbrook_picture_upload(const char* path, int width, int height);
 }
 
 namespace engine::page {
@@ -26,12 +27,16 @@ void decodePictures(const std::string& dir, std::function<void()> onDone)
     numbrook_pictures_decode(dir.c_str(), waiting().add(std::move(onDone)));
 }
 
-bool rasterisePicture(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba)
+bool rasterisePicture(const std::string& path, int width, int height, std::uint8_t* rgba)
 {
     if (width <= 0 || height <= 0)
         return false;
-    rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-    return numbrook_picture_rasterise(path.c_str(), width, height, rgba.data()) != 0;
+    return numbrook_picture_rasterise(path.c_str(), width, height, rgba) != 0;
+}
+
+bool uploadPicture(const std::string& path, int width, int height)
+{
+    return width > 0 && height > 0 && numbrook_picture_upload(path.c_str(), width, height) != 0;
 }
 
 } // namespace engine::page

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace engine::page {
 
@@ -13,8 +12,12 @@ namespace engine::page {
 // from the page's event.
 void decodePictures(const std::string& dir, std::function<void()> onDone);
 
-// A picture decodePictures made ready, drawn at width × height into `rgba` (4 bytes a pixel, row after
-// row); false when it was not decoded.
-bool rasterisePicture(const std::string& path, int width, int height, std::vector<std::uint8_t>& rgba);
+// A picture decodePictures made ready, drawn at width × height into `rgba` (width × height × 4 bytes, row
+// after row, every byte written); false when it was not decoded.
+bool rasterisePicture(const std::string& path, int width, int height, std::uint8_t* rgba);
+
+// The same picture drawn by the browser straight into the texture bound to the page's WebGL context;
+// false without WebGL or when the picture was not decoded.
+bool uploadPicture(const std::string& path, int width, int height);
 
 } // namespace engine::page

@@ -1,7 +1,8 @@
-// Before the program starts: as soon as the data package is in the file system, the browser begins to
-// decode its SVG pictures, while the program itself is still loading; the program waits for the same
-// decoding (numbrook_pictures_decode) before its first frame.
-Module['numbrookPictures'] = { images: {}, decoding: {} };
+// Before the program starts: the page decodes the SVG pictures from the data package as it arrives
+// (`early`); else, as soon as the package is in the file system, the browser begins to decode them here,
+// while the program itself is still loading. The program waits for the same decoding
+// (numbrook_pictures_decode) before its first frame.
+Module['numbrookPictures'] = Module['numbrookPictures'] || { images: {}, decoding: {}, early: {} };
 
 // Decodes every SVG file under `dir`, once; the promise settles when all are decoded or have failed.
 Module['numbrookDecodePictures'] = function (dir) {
@@ -18,6 +19,8 @@ Module['numbrookDecodePictures'] = function (dir) {
       var path = folder + '/' + name;
       if (FS.isDir(FS.stat(path).mode)) {
         walk(path);
+      } else if (pictures.early[path]) {
+        waits.push(pictures.early[path]);
       } else if (/\.svg$/.test(name)) {
         var image = new Image();
         var url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: 'image/svg+xml' }));

@@ -11,7 +11,12 @@ DecodedPng readPng(const std::string& path)
     return out;
 }
 
-StreamedPng streamPng(const std::string&, int, int, const PngRows&)
+StreamedPng streamPng(const std::string& path, int width, int height, const PngRows& onRows)
+{
+    return streamPng(path, width, height, PngPart { 0, 0, width, height }, onRows);
+}
+
+StreamedPng streamPng(const std::string&, int, int, const PngPart&, const PngRows&)
 {
     // Left to readPng, which says why no PNG is read here.
     StreamedPng out;
