@@ -59,8 +59,7 @@ bool acceptMayGoOn(int error)
 } // namespace
 
 // One thread's loop: its hold on the listening socket, the connections it accepted, and a timer for their
-// deadlines.
-// Everything here runs on the loop's one thread, so it needs no lock.
+// deadlines. Everything here runs on the loop's one thread, so it needs no lock.
 class QuestionServer::Loop final : private ConnectionHost {
 public:
     explicit Loop(QuestionServer& server)
@@ -275,6 +274,7 @@ int QuestionServer::bind(const std::string& host, int port, std::string& error)
     // One listening socket, waited on by every loop: whichever loop is free takes the next connection. Each
     // loop holding a socket of its own on the port would leave the system to share the connections out by
     // their addresses, blind to how busy each loop is, so that one would queue while another stood idle.
+    // The price is one queue, which the system caps (net.core.somaxconn), for a burst of connections.
     auto& first = m_loops.front()->acceptor();
     first.open(endpoint.protocol(), ec);
     if (!ec)
