@@ -123,6 +123,24 @@ TEST_F(HarnessTest, AShotIsAPngOfTheDeviceScreen)
     EXPECT_EQ(be32(20), 960u);
 }
 
+// A shot is written beside its place and renamed there: a link in its place is replaced, and the file
+// the link pointed at is left as it was; no temporary file stays behind.
+TEST_F(HarnessTest, AShotReplacesALinkInItsPlaceNotWhatItPointsAt)
+{
+    const std::string other = documents.path() + "/other.txt";
+    const std::string link = documents.path() + "/linked.png";
+    std::ofstream(other) << "kept";
+    std::filesystem::create_symlink(other, link);
+    ASSERT_TRUE(harness.shot(link));
+    EXPECT_EQ(testing_support::readWhole(other), "kept");
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(testing_support::readWhole(link).substr(1, 3), "PNG");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(documents.path()))
+        files += entry.path().filename().string().rfind(".shot-", 0) == 0 ? 100 : 1;
+    EXPECT_EQ(files, 2u);
+}
+
 TEST_F(HarnessTest, AShotKeepsTheFramesColoursInTheirPlaces)
 {
     const std::string path = documents.path() + "/colours.png";

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <png.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -298,14 +300,32 @@ bool writePng(const std::string& path, const SDL_Surface& frame, std::string& er
         error = "the frame is not in ARGB8888";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // A shot replaces a file, or a link, which then points nowhere new: never a folder or a device.
+    struct stat target {};
+    if (lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) {
+        error = "not a file";
+        return false;
+    }
+    // Written whole into a fresh file beside it, synced, then renamed over it: a shot is never half
+    // there, and never written through a link.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string temp = folder + "/.shot-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::FILE* file = fdopen(fd, "wb");
     if (!file) {
         error = std::strerror(errno);
+        close(fd);
+        std::remove(temp.c_str());
         return false;
     }
     bool ok = writeRows(file, frame, error);
     // A full disk may only show when the last bytes are flushed.
-    if (std::fflush(file) != 0 || std::ferror(file)) {
+    if (std::fflush(file) != 0 || std::ferror(file) || fsync(fileno(file)) != 0) {
         if (ok)
             error = std::strerror(errno);
         ok = false;
@@ -314,11 +334,25 @@ bool writePng(const std::string& path, const SDL_Surface& frame, std::string& er
         error = std::strerror(errno);
         ok = false;
     }
-    // Only a file of our own making goes: never a device such as /dev/full.
-    struct stat st {};
-    if (!ok && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        std::remove(path.c_str());
-    return ok;
+    if (ok && chmod(temp.c_str(), 0644) != 0) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    // The rename itself made durable.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
 }
 
 } // namespace engine
