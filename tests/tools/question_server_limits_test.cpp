@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,12 +171,38 @@ TEST(QuestionServerLimits, AnswersPipelinedRequestsInOrder)
     }
 }
 
+TEST(QuestionServerLimits, FinishesAnswersThatAClientTakesSlowly)
+{
+    // A bank larger than the system takes from one write, asked for by a client that reads only after a
+    // while: the server must send the rest of each answer as room comes, on a connection it keeps open as
+    // on one it closes.
+    TempDir bankDir;
+    std::string bank = "[";
+    while (bank.size() < 5 * 1024 * 1024)
+        bank += R"({"question_en": "Q", "answer": "A", "choicea": 1, "choiceb": 2, "choicec": 3, "choiced": 4},)";
+    bank.back() = ']';
+    std::ofstream(bankDir.path() + "/1-M.json") << bank;
+    ServerProcess server(bankDir.path());
+    const std::string keepAlive = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n\r\n";
+    const int fd = connectFrom("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0);
+    const std::string both = keepAlive + kGood;
+    send(fd, both.data(), both.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string answers = readUntilClosed(fd, std::chrono::seconds(20));
+    close(fd);
+    EXPECT_EQ(statusesOf(answers), (std::vector<int> { 200, 200 }));
+    const auto first = answers.find(bank);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(answers.find(bank, first + bank.size()), std::string::npos);
+}
+
 TEST(QuestionServerLimits, HoldsConnectionsWithinItsLimitsInAllAndPerAddress)
 {
     ServerProcess server(kBankDir, { "--max-connections", "3", "--max-per-address", "2" });
     const int port = server.port();
-    // A connection shows by an answer that it was taken in: each thread accepts from its own queue, so a
-    // connection made later may be taken first.
+    // A connection shows by an answer that it was taken in: the threads take connections side by side, so
+    // one made later may be taken first.
     const std::string keepAlive = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\n\r\n";
     auto takenIn = [&](int fd) {
         send(fd, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL);

@@ -1,5 +1,5 @@
-// Reading, answering and closing one connection. Everything here runs on the connection's strand, so its
-// state needs no lock; stopWhenIdle() and drop() post themselves onto it.
+// Reading, answering and closing one connection. Everything here runs on the connection's event loop, so
+// its state needs no lock; stopWhenIdle(), drop() and closeIfLate() post themselves onto it.
 #include "tools/server/connection.h"
 
 #include <boost/asio/post.hpp>
@@ -11,8 +11,13 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <utility>
 
 namespace server {
@@ -41,9 +46,11 @@ std::string text(beast::string_view view)
 
 } // namespace
 
-Connection::Connection(Socket&& socket, std::string remote, ConnectionHost& host,
-                       const ConnectionLimits& limits, Role role)
-    : m_socket(std::move(socket)),
+Connection::Connection(net::io_context& io, int descriptor, net::ip::tcp protocol, std::string remote,
+                       ConnectionHost& host, const ConnectionLimits& limits, Role role)
+    : m_socket(io.get_executor()),
+      m_descriptor(descriptor),
+      m_protocol(protocol),
       m_remote(std::move(remote)),
       m_host(host),
       m_limits(limits),
@@ -54,18 +61,75 @@ Connection::Connection(Socket&& socket, std::string remote, ConnectionHost& host
 
 Connection::~Connection()
 {
+    if (!m_attached && !m_closed)
+        ::close(m_descriptor);
     m_host.connectionClosed(this);
 }
 
 void Connection::start()
 {
-    net::post(m_socket.get_executor(), [self = shared_from_this()] {
-        if (self->m_role == Role::RefuseBusy) {
-            self->refuse(503, "-", "-", self->m_remote);
-            return;
-        }
-        self->readRequest();
-    });
+    if (m_role == Role::RefuseBusy) {
+        refuse(503, "-", "-", m_remote);
+        return;
+    }
+    readRequest();
+}
+
+bool Connection::attach()
+{
+    if (m_attached)
+        return true;
+    beast::error_code ec;
+    m_socket.assign(m_protocol, m_descriptor, ec);
+    if (ec) {
+        // The loop could not take it (out of memory): the connection ends here.
+        m_closed = true;
+        ::close(m_descriptor);
+        return false;
+    }
+    m_attached = true;
+    return true;
+}
+
+void Connection::readAvailable(beast::error_code& ec)
+{
+    const std::size_t room = beast::read_size(m_buffer, m_buffer.max_size() - m_buffer.size());
+    const auto into = m_buffer.prepare(room);
+    ssize_t n;
+    do
+        n = ::recv(m_descriptor, into.data(), into.size(), MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n > 0) {
+        m_buffer.commit(static_cast<std::size_t>(n));
+        ec = {};
+    } else if (n == 0) {
+        ec = net::error::eof;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        ec = net::error::would_block;
+    } else {
+        ec = beast::error_code(errno, boost::system::system_category());
+    }
+}
+
+std::size_t Connection::writeAvailable(const std::array<net::const_buffer, 2>& buffers, beast::error_code& ec)
+{
+    std::array<iovec, 2> parts {};
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+        parts[i] = { const_cast<void*>(buffers[i].data()), buffers[i].size() };
+    msghdr message {};
+    message.msg_iov = parts.data();
+    message.msg_iovlen = buffers[1].size() > 0 ? 2 : 1;
+    ssize_t n;
+    do
+        n = ::sendmsg(m_descriptor, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n >= 0) {
+        ec = {};
+        return static_cast<std::size_t>(n);
+    }
+    ec = errno == EAGAIN || errno == EWOULDBLOCK ? beast::error_code(net::error::would_block)
+                                                 : beast::error_code(errno, boost::system::system_category());
+    return 0;
 }
 
 void Connection::stopWhenIdle()
@@ -120,14 +184,25 @@ void Connection::readRequest()
     // One deadline for the wait and the whole request: a client that sends a byte now and then gains nothing.
     setDeadline(m_limits.requestTime);
     // What has come already is read at once: a wait would cost the loop a round of its own.
-    beast::error_code ec;
-    if (m_buffer.size() > 0 || m_socket.available(ec) > 0) {
+    if (m_buffer.size() == 0) {
+        beast::error_code ec;
+        readAvailable(ec);
+        if (ec == net::error::eof)
+            ec = http::error::end_of_stream;
+        if (ec && ec != net::error::would_block) {
+            onRead(ec);
+            return;
+        }
+    }
+    if (m_buffer.size() > 0) {
         readRequestNow();
         return;
     }
     // An idle connection holds neither buffer nor parser until its client sends something.
     m_parser.reset();
     m_buffer.shrink_to_fit();
+    if (!attach())
+        return;
     m_socket.async_wait(net::ip::tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
         if (self->m_closed)
             return;
@@ -165,6 +240,8 @@ void Connection::readHeaderBlock()
         onRead(http::error::header_limit);
         return;
     }
+    if (!attach())
+        return;
     // A little at a time: most header blocks are a few hundred bytes.
     const std::size_t room = beast::read_size(m_buffer, m_buffer.max_size() - m_buffer.size());
     m_socket.async_read_some(m_buffer.prepare(room), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
@@ -201,6 +278,8 @@ void Connection::onHeaderBlock()
         onRead({});
         return;
     }
+    if (!attach())
+        return;
     http::async_read(m_socket, m_buffer, *m_parser,
                      [self = shared_from_this()](beast::error_code read, std::size_t) { self->onRead(read); });
 }
@@ -353,7 +432,31 @@ void Connection::sendText(Response response, bool keepAlive, unsigned version, P
         out->shared = {};
     m_response = out;
     setDeadline(m_limits.writeTime);
-    const std::array<net::const_buffer, 2> buffers { net::buffer(out->head), net::buffer(out->shared.data(), out->shared.size()) };
+    std::array<net::const_buffer, 2> buffers { net::buffer(out->head), net::buffer(out->shared.data(), out->shared.size()) };
+    // Most answers leave in one call: only what the socket does not take at once waits on the loop.
+    beast::error_code ec;
+    std::size_t sent = writeAvailable(buffers, ec);
+    if (ec && ec != net::error::would_block) {
+        onWritten(ec, keepAlive);
+        return;
+    }
+    if (sent == buffers[0].size() + buffers[1].size()) {
+        if (!keepAlive) {
+            onWritten({}, false);
+            return;
+        }
+        // The next request is read from the loop, not from here: requests one after another on a connection
+        // would otherwise nest calls without end.
+        net::post(m_socket.get_executor(), [self = shared_from_this()] { self->onWritten({}, true); });
+        return;
+    }
+    for (auto& b : buffers) {
+        const std::size_t skip = std::min(sent, b.size());
+        b += skip;
+        sent -= skip;
+    }
+    if (!attach())
+        return;
     net::async_write(m_socket, buffers, [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
         self->onWritten(ec, keepAlive);
     });
@@ -364,6 +467,8 @@ void Connection::send(std::shared_ptr<Response> response, bool keepAlive)
 {
     m_response = response;
     setDeadline(m_limits.writeTime);
+    if (!attach())
+        return;
     http::async_write(m_socket, *response, [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
         self->onWritten(ec, keepAlive);
     });
@@ -386,9 +491,7 @@ void Connection::onWritten(beast::error_code ec, bool keepAlive)
     // be sending (a refused request, pipelined requests when the server stops) could lose the answer to a
     // reset: what it sends is read out first.
     if (!m_refused && !m_stopping && m_buffer.size() == 0) {
-        beast::error_code ignored;
-        m_closed = true;
-        m_socket.close(ignored);
+        closeSocket();
         return;
     }
     lingerThenClose();
@@ -407,7 +510,7 @@ void Connection::refuse(int status, const std::string& method, const std::string
 
 void Connection::lingerThenClose()
 {
-    if (m_closed)
+    if (m_closed || !attach())
         return;
     beast::error_code ignored;
     m_socket.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
@@ -433,9 +536,20 @@ void Connection::close()
 {
     if (m_closed)
         return;
+    ::shutdown(m_descriptor, SHUT_RDWR);
+    closeSocket();
+}
+
+void Connection::closeSocket()
+{
+    if (m_closed)
+        return;
     m_closed = true;
+    if (!m_attached) {
+        ::close(m_descriptor);
+        return;
+    }
     beast::error_code ignored;
-    m_socket.shutdown(net::ip::tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
 }
 

@@ -4,6 +4,7 @@
 
 #include "tools/server/request_handler.h"
 
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/error.hpp>
@@ -51,10 +52,13 @@ public:
         RefuseBusy,  // Over a connection limit: a 503, then closed.
     };
 
-    Connection(Socket&& socket, std::string remote, ConnectionHost& host,
-               const ConnectionLimits& limits, Role role);
+    // Takes `descriptor`, a connected non-blocking socket of `protocol`, to close it.
+    Connection(boost::asio::io_context& io, int descriptor, boost::asio::ip::tcp protocol, std::string remote,
+               ConnectionHost& host, const ConnectionLimits& limits, Role role);
     ~Connection();
 
+    // Serves at once what has come already; a request that has come whole is often answered and closed
+    // before this returns.
     void start();
     // From any thread: close now when no request is under way, else after the answer to it.
     void stopWhenIdle();
@@ -65,6 +69,14 @@ public:
     void closeIfLate(std::chrono::steady_clock::time_point now);
 
 private:
+    // Hands the socket to the event loop, which from then on waits on it for the connection. Until a wait is
+    // needed the connection reads and writes on the socket itself, which costs the loop no registration:
+    // a request that comes whole and is answered in one write is served in four calls to the system.
+    bool attach();
+    // Reads what has come into the buffer, without waiting: would_block when nothing has.
+    void readAvailable(boost::beast::error_code& ec);
+    // Writes what the socket takes now, without waiting; the bytes written.
+    std::size_t writeAvailable(const std::array<boost::asio::const_buffer, 2>& buffers, boost::beast::error_code& ec);
     void readRequest();
     void readRequestNow();
     // Reads until the buffer holds a whole header block within the limit, then parses it; then the body.
@@ -88,11 +100,15 @@ private:
     // answer is not lost to a reset.
     void lingerThenClose();
     void close();
+    void closeSocket();
     bool requestUnderWay() const;
     void requestLineFromBuffer(std::string& method, std::string& target) const;
     void describeRequest(std::string& method, std::string& target) const;
 
-    Socket m_socket;
+    Socket m_socket;  // Opened on the descriptor only once the connection waits.
+    int m_descriptor;
+    boost::asio::ip::tcp m_protocol;
+    bool m_attached { false };
     std::string m_remote;
     ConnectionHost& m_host;
     ConnectionLimits m_limits;

@@ -6,8 +6,12 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ostream>
 #include <thread>
@@ -22,17 +26,40 @@ namespace {
 
 // A refused accept (no descriptors left, say) is tried again after this, not at once in a busy loop.
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);
+// How long the system holds a connection that has sent nothing before it hands it over all the same.
+constexpr int kDeferAcceptSeconds = 1;
+using DeferAccept = net::detail::socket_option::integer<IPPROTO_TCP, TCP_DEFER_ACCEPT>;
 // How often the connections' deadlines are looked at, and the log written out: one timer a loop for all.
 constexpr auto kSweepPeriod = std::chrono::milliseconds(250);
 // The log is written when it holds this much, or at the next sweep.
 constexpr std::size_t kLogBatchBytes = 32 * 1024;
+constexpr std::size_t kLogLineRoom = 1024;
 
-using ReusePort = net::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+// An accept that failed for the connection it would have taken (gone, or a network error the system hands
+// on), or for a signal: the next connection can still be taken.
+bool acceptMayGoOn(int error)
+{
+    switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENONET:
+    case ENOPROTOOPT:
+    case EOPNOTSUPP:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
-// One thread's loop: its own listening socket, the connections it accepted, and a timer for their deadlines.
-// Everything here runs on the loop's one thread, so it needs no lock.
+// One thread's loop: its hold on the listening socket, the connections it accepted, and a timer for their
+// deadlines. Everything here runs on the loop's one thread, so it needs no lock.
 class QuestionServer::Loop final : private ConnectionHost {
 public:
     explicit Loop(QuestionServer& server)
@@ -46,7 +73,7 @@ public:
     void start()
     {
         net::post(m_io, [this] {
-            accept();
+            waitForConnections();
             sweep();
         });
     }
@@ -94,34 +121,62 @@ private:
         endIfDone();
     }
 
-    void accept()
+    void waitForConnections()
     {
-        m_acceptor.async_accept(m_io, m_peer, [this](boost::system::error_code ec, Connection::Socket socket) {
-            onAccepted(ec, std::move(socket));
+        m_acceptor.async_wait(tcp::acceptor::wait_read, [this](boost::system::error_code ec) {
+            if (!m_acceptor.is_open())
+                return;
+            if (ec)
+                pauseAccepting();
+            else
+                acceptWaiting();
         });
     }
 
-    void onAccepted(boost::system::error_code ec, Connection::Socket socket)
+    // Takes one connection and serves it as far as it can be served at once, then lets the loop's other work
+    // and the other loops have a turn before it takes the next: one loop that took all that wait would keep
+    // them waiting behind each other while the other loops stand idle.
+    void acceptWaiting()
     {
-        if (!m_acceptor.is_open())
+        tcp::endpoint peer;
+        socklen_t size = static_cast<socklen_t>(peer.capacity());
+        const int descriptor = ::accept4(m_acceptor.native_handle(), peer.data(), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor >= 0) {
+            peer.resize(size);
+            onAccepted(descriptor, peer);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            waitForConnections();
             return;
-        if (ec) {
-            m_acceptPause.expires_after(kAcceptPause);
-            m_acceptPause.async_wait([this](boost::system::error_code waited) {
-                if (!waited && m_acceptor.is_open())
-                    accept();
-            });
+        } else if (!acceptMayGoOn(errno)) {
+            pauseAccepting();
             return;
         }
-        std::string remote = m_peer.address().to_string();
+        net::post(m_io, [this] {
+            if (m_acceptor.is_open())
+                acceptWaiting();
+        });
+    }
+
+    void pauseAccepting()
+    {
+        m_acceptPause.expires_after(kAcceptPause);
+        m_acceptPause.async_wait([this](boost::system::error_code waited) {
+            if (!waited && m_acceptor.is_open())
+                acceptWaiting();
+        });
+    }
+
+    void onAccepted(int descriptor, const tcp::endpoint& peer)
+    {
+        std::string remote = peer.address().to_string();
         const bool admitted = m_server.admit(remote);
         const auto role = admitted ? Connection::Role::Serve : Connection::Role::RefuseBusy;
-        auto connection = std::make_shared<Connection>(std::move(socket), remote, static_cast<ConnectionHost&>(*this),
+        auto connection = std::make_shared<Connection>(m_io, descriptor, peer.protocol(), remote,
+                                                       static_cast<ConnectionHost&>(*this),
                                                        m_server.m_limits.connection, role);
         ++m_server.m_open;
         m_connections.emplace(connection.get(), Held { connection, admitted ? std::move(remote) : std::string() });
         connection->start();
-        accept();
     }
 
     // Taken out first and looked at after: the last owner of a connection may be the list, and its end
@@ -166,7 +221,6 @@ private:
     QuestionServer& m_server;
     net::io_context m_io { 1 };
     net::basic_socket_acceptor<tcp, net::io_context::executor_type> m_acceptor;
-    tcp::endpoint m_peer;  // The address of the connection being accepted.
     net::steady_timer m_acceptPause;
     net::steady_timer m_sweepTimer;
     std::unordered_map<const Connection*, Held> m_connections;
@@ -217,33 +271,47 @@ int QuestionServer::bind(const std::string& host, int port, std::string& error)
         return -1;
     }
     tcp::endpoint endpoint = found.begin()->endpoint();
-    // Each loop listens on a socket of its own, all on one port: the system shares the connections out,
-    // and no accept is handed between threads.
-    for (const auto& loop : m_loops) {
-        auto& acceptor = loop->acceptor();
-        acceptor.open(endpoint.protocol(), ec);
-        if (!ec)
-            acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-        if (!ec)
-            acceptor.set_option(ReusePort(true), ec);
-        // Every answer leaves in one write; the system gives the accepted sockets the listener's setting,
-        // which spares a call a connection.
-        if (!ec)
-            acceptor.set_option(tcp::no_delay(true), ec);
-        if (!ec)
-            acceptor.bind(endpoint, ec);
-        if (!ec)
-            acceptor.listen(m_limits.listenBacklog, ec);
-        if (ec) {
-            error = ec.message();
-            boost::system::error_code ignored;
-            for (const auto& l : m_loops)
-                l->acceptor().close(ignored);
-            return -1;
-        }
-        // Port 0 picked a port for the first; the others take the same.
-        endpoint.port(acceptor.local_endpoint().port());
+    // One listening socket, waited on by every loop: whichever loop is free takes the next connection. Each
+    // loop holding a socket of its own on the port would leave the system to share the connections out by
+    // their addresses, blind to how busy each loop is, so that one would queue while another stood idle.
+    // The price is one queue, which the system caps (net.core.somaxconn), for a burst of connections.
+    auto& first = m_loops.front()->acceptor();
+    first.open(endpoint.protocol(), ec);
+    if (!ec)
+        first.set_option(tcp::acceptor::reuse_address(true), ec);
+    // Every answer leaves in one write; the system gives the accepted sockets the listener's setting,
+    // which spares a call a connection.
+    if (!ec)
+        first.set_option(tcp::no_delay(true), ec);
+    // A loop that finds the queue empty, another having taken the connection, goes back to waiting.
+    if (!ec)
+        first.non_blocking(true, ec);
+    if (!ec)
+        first.bind(endpoint, ec);
+    if (!ec)
+        first.listen(m_limits.listenBacklog, ec);
+    // The system hands a connection over once its request has come (or a second after it came without one),
+    // so that it is mostly answered and closed at once, with no wait for its first bytes. Without the setting
+    // connections are taken as they come, which is only slower.
+    if (!ec) {
+        boost::system::error_code ignored;
+        first.set_option(DeferAccept(kDeferAcceptSeconds), ignored);
     }
+    for (std::size_t i = 1; !ec && i < m_loops.size(); ++i) {
+        const int copy = ::fcntl(first.native_handle(), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            ec = boost::system::error_code(errno, boost::system::system_category());
+        else
+            m_loops[i]->acceptor().assign(endpoint.protocol(), copy, ec);
+    }
+    if (ec) {
+        error = ec.message();
+        boost::system::error_code ignored;
+        for (const auto& l : m_loops)
+            l->acceptor().close(ignored);
+        return -1;
+    }
+    endpoint.port(first.local_endpoint().port());
     return endpoint.port();
 }
 
@@ -267,7 +335,7 @@ std::size_t QuestionServer::run()
 
 bool QuestionServer::admit(const std::string& remote)
 {
-    std::lock_guard<std::mutex> lock(m_countMutex);
+    std::lock_guard<AdaptiveMutex> lock(m_countMutex);
     auto& same = m_perAddress[remote];
     if (m_serving >= m_limits.maxConnections || same >= m_limits.maxPerAddress) {
         if (same == 0)
@@ -281,7 +349,7 @@ bool QuestionServer::admit(const std::string& remote)
 
 void QuestionServer::release(const std::string& remote)
 {
-    std::lock_guard<std::mutex> lock(m_countMutex);
+    std::lock_guard<AdaptiveMutex> lock(m_countMutex);
     --m_serving;
     const auto same = m_perAddress.find(remote);
     if (same != m_perAddress.end() && --same->second == 0)
@@ -302,7 +370,7 @@ void QuestionServer::connectionEnded()
 
 void QuestionServer::log(const std::string& line)
 {
-    std::unique_lock<std::mutex> batch(m_batchMutex);
+    std::unique_lock<AdaptiveMutex> batch(m_batchMutex);
     m_batch += line;
     if (m_batch.size() >= kLogBatchBytes)
         flushLog(batch);
@@ -310,15 +378,18 @@ void QuestionServer::log(const std::string& line)
 
 void QuestionServer::flushLog()
 {
-    std::unique_lock<std::mutex> batch(m_batchMutex);
+    std::unique_lock<AdaptiveMutex> batch(m_batchMutex);
     if (!m_batch.empty())
         flushLog(batch);
 }
 
-void QuestionServer::flushLog(std::unique_lock<std::mutex>& batch)
+void QuestionServer::flushLog(std::unique_lock<AdaptiveMutex>& batch)
 {
     std::string out;
     out.swap(m_batch);
+    // Room for the next batch at once: lines are added under the lock, which a growing string would hold
+    // while it copies itself.
+    m_batch.reserve(kLogBatchBytes + kLogLineRoom);
     std::lock_guard<std::mutex> write(m_writeMutex);
     batch.unlock();
     m_log.write(out.data(), static_cast<std::streamsize>(out.size()));

@@ -1,10 +1,11 @@
-// The question server's network side: an event-driven HTTP/1.1 server with one event loop per thread, each
-// with its own listening socket on the same port (the system shares the connections out), a deadline and a
+// The question server's network side: an event-driven HTTP/1.1 server with one event loop per thread, all
+// taking connections from one listening socket (a connection then stays on its loop), a deadline and a
 // memory bound per connection, limits on connections in all and per client address, one log line per
 // request written in batches, and a stop on SIGINT or SIGTERM that lets the requests under way finish for a
 // while.
 #pragma once
 
+#include "tools/server/adaptive_mutex.h"
 #include "tools/server/connection.h"
 #include "tools/server/request_handler.h"
 
@@ -41,7 +42,7 @@ public:
     QuestionServer(const QuestionServer&) = delete;
     QuestionServer& operator=(const QuestionServer&) = delete;
 
-    // Binds the address, once for each thread; port 0 picks a free one. The port bound, or -1 with a reason
+    // Binds the address; port 0 picks a free one. The port bound, or -1 with a reason
     // in `error`.
     int bind(const std::string& host, int port, std::string& error);
 
@@ -59,7 +60,7 @@ private:
     void log(const std::string& line);
     // Writes what the log holds. Lines go out in the order they came, from whichever thread.
     void flushLog();
-    void flushLog(std::unique_lock<std::mutex>& batch);
+    void flushLog(std::unique_lock<AdaptiveMutex>& batch);
     void beginStop(int signal);
     void endGrace();
 
@@ -70,14 +71,14 @@ private:
     std::unique_ptr<boost::asio::signal_set> m_signals;
     std::unique_ptr<boost::asio::steady_timer> m_graceTimer;
 
-    std::mutex m_countMutex;  // Guards the two counts that follow; connections come and go on every loop.
+    AdaptiveMutex m_countMutex;  // Guards the two counts that follow; connections come and go on every loop.
     std::size_t m_serving { 0 };
     std::map<std::string, std::size_t> m_perAddress;
     std::atomic<std::size_t> m_open { 0 };  // Connections held, refused ones included.
     std::atomic<bool> m_stopping { false };
     std::size_t m_dropped { 0 };
 
-    std::mutex m_batchMutex;  // Guards m_batch.
+    AdaptiveMutex m_batchMutex;  // Guards m_batch.
     std::string m_batch;
     std::mutex m_writeMutex;  // Taken before m_batchMutex is let go, so that batches leave in order.
 };
