@@ -36,6 +36,8 @@ inline std::string nginxProgram()
     return "";
 }
 
+// nginx listens with `deferred`: a connection reaches a worker once its request has come, as numbrook-server
+// has it, so that the benchmark compares the servers and not their listening.
 inline std::string nginxConfig(const std::string& workDir, const std::string& exportDir, int port, int workers)
 {
     return "worker_processes " + std::to_string(workers) + ";\n"
@@ -53,7 +55,7 @@ inline std::string nginxConfig(const std::string& workDir, const std::string& ex
            "    uwsgi_temp_path " + workDir + "/uwsgi;\n"
            "    scgi_temp_path " + workDir + "/scgi;\n"
            "    server {\n"
-           "        listen 127.0.0.1:" + std::to_string(port) + ";\n"
+           "        listen 127.0.0.1:" + std::to_string(port) + " deferred;\n"
            "        root " + exportDir + ";\n"
            "        include " NUMBROOK_SOURCE_DIR "/tools/server/nginx/numbrook.conf;\n"
            "    }\n"
