@@ -32,6 +32,13 @@
     stop('Numbrook cannot run in this browser: it has no WebAssembly. Please open it in an up-to-date browser.');
     return;
   }
+  // The program throws and catches WebAssembly's own exceptions: a function of one try and catch_all,
+  // which an older WebAssembly does not take.
+  var tryCatch = [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 8, 1, 6, 0, 6, 64, 25, 11, 11];
+  if (typeof WebAssembly.validate === 'function' && !WebAssembly.validate(new Uint8Array(tryCatch))) {
+    stop('Numbrook cannot run in this browser: its WebAssembly is too old. Please open it in an up-to-date browser.');
+    return;
+  }
   if (!canDraw()) {
     stop('Numbrook cannot run in this browser: it has no WebGL and cannot draw on a canvas. Please open it in ' +
       'an up-to-date browser.');

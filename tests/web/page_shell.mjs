@@ -75,6 +75,7 @@ export function addPageTests(test, env) {
   test('a browser without WebAssembly, or that cannot draw, is told so in a sentence; without WebGL the app plays', async () => {
     const cases = [
       { lacks: 'WebAssembly', said: 'it has no WebAssembly', init: () => { delete window.WebAssembly; } },
+      { lacks: 'WebAssembly exceptions', said: 'its WebAssembly is too old', init: () => { WebAssembly.validate = () => false; } },
       {
         lacks: 'WebGL',
         init: () => {
