@@ -142,20 +142,25 @@
     });
   }
 
+  // One SVG picture decoded by the browser from its bytes, the program's way too (pictures_pre.js); the
+  // promise settles when it is decoded or has failed.
+  pictures.decode = function (path, bytes) {
+    var url = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
+    var image = new Image();
+    image.src = url;
+    return image.decode().then(function () {
+      pictures.images[path] = image;
+    }, function (e) {
+      console.warn('numbrook: the picture ' + path + ' could not be decoded: ' + e);
+    }).then(function () { URL.revokeObjectURL(url); });
+  };
+
   // The SVG pictures, straight from the package's bytes (where web_site.py found each), while the wasm is
   // still on its way; the program's own decoding waits for these.
   function decodePictures(buffer) {
     Object.keys(files.pictures || {}).forEach(function (path) {
       var span = files.pictures[path];
-      var url = URL.createObjectURL(new Blob([new Uint8Array(buffer, span[0], span[1] - span[0])],
-        { type: 'image/svg+xml' }));
-      var image = new Image();
-      image.src = url;
-      pictures.early[path] = image.decode().then(function () {
-        pictures.images[path] = image;
-      }, function (e) {
-        console.warn('numbrook: the picture ' + path + ' could not be decoded: ' + e);
-      }).then(function () { URL.revokeObjectURL(url); });
+      pictures.early[path] = pictures.decode(path, new Uint8Array(buffer, span[0], span[1] - span[0]));
     });
   }
 

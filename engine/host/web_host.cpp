@@ -49,6 +49,16 @@ private:
     std::optional<std::int64_t> m_epoch;
 };
 
+// Runs `step` in a later task of the page.
+void later(std::function<void()> step)
+{
+    auto* held = new std::function<void()>(std::move(step));
+    emscripten_async_call([](void* arg) {
+        std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(arg));
+        (*run)();
+    }, held, 0);
+}
+
 class PageRun {
 public:
     // The window and its drawing context only: the rest comes in launch(), a task of its own, so that
@@ -169,7 +179,7 @@ private:
     {
         if (m_started || m_runtime->stage().preparePictures(m_backend.renderer(), m_runtime->content(), m_runtime->images()))
             return;
-        emscripten_async_call([](void* self) { static_cast<PageRun*>(self)->prepareWhileFontsCome(); }, this, 0);
+        later([this] { prepareWhileFontsCome(); });
     }
 
     // After the first frame, the platform's own text fonts and those of the dialogs' themes come in the
@@ -202,16 +212,6 @@ private:
     bool m_started { false };
     bool m_shownFirstFrame { false };
 };
-
-// Runs `step` in a later task of the page.
-void later(std::function<void()> step)
-{
-    auto* held = new std::function<void()>(std::move(step));
-    emscripten_async_call([](void* arg) {
-        std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(arg));
-        (*run)();
-    }, held, 0);
-}
 
 // The page's one run; it lives as long as the page.
 std::unique_ptr<PageRun>& pageRun()

@@ -195,12 +195,18 @@ void SdlRenderer::svgPicture(const std::string& path, int width, int height, Pic
             return;
         }
     }
+    keep(p, texture, width, height, { 0, 0, width, height }, false);
+}
+
+void SdlRenderer::keep(Picture& p, SDL_Texture* texture, int width, int height, const PngPart& part, bool opaque)
+{
     p.texture = texture;
     p.width = width;
     p.height = height;
-    p.part = { 0, 0, width, height };
+    p.part = part;
+    p.opaque = opaque;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    m_textureBytes += static_cast<long>(width) * height * 4;
+    m_textureBytes += static_cast<long>(part.width) * part.height * 4;
 }
 
 bool SdlRenderer::fitsDevice(const std::string& path)
@@ -318,14 +324,8 @@ SdlRenderer::Picture SdlRenderer::load(const std::string& path, int width, int h
         }
     }
     if (surface) {
-        p.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
-        if (p.texture) {
-            p.width = surface->w;
-            p.height = surface->h;
-            p.part = { 0, 0, surface->w, surface->h };
-            p.opaque = decoded.opaque;
-            SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
-            m_textureBytes += static_cast<long>(surface->w) * surface->h * 4;
+        if (SDL_Texture* texture = SDL_CreateTextureFromSurface(m_renderer, surface)) {
+            keep(p, texture, surface->w, surface->h, { 0, 0, surface->w, surface->h }, decoded.opaque);
         } else {
             diagnose("Image: cannot make a texture of " + path + ": " + SDL_GetError());
         }
@@ -357,13 +357,7 @@ bool SdlRenderer::streamPicture(const std::string& path, int width, int height, 
         diagnose("Image: cannot read the picture " + path + ": " + streamed.error);
         return true;
     }
-    p.texture = texture;
-    p.width = width;
-    p.height = height;
-    p.part = part;
-    p.opaque = streamed.opaque;
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    m_textureBytes += static_cast<long>(part.width) * part.height * 4;
+    keep(p, texture, width, height, part, streamed.opaque);
     return true;
 }
 

@@ -95,6 +95,8 @@ private:
     };
     // An SVG picture drawn by the SVG reader straight into a new texture.
     void svgPicture(const std::string& path, int width, int height, Picture& p);
+    // Makes `p` the picture of `texture`, which holds `part` of it at width × height, and counts its bytes.
+    void keep(Picture& p, SDL_Texture* texture, int width, int height, const PngPart& part, bool opaque);
     // Whether a picture file's header size fits the device; reports it when not.
     bool fitsDevice(const std::string& path);
     const TextTexture* textTexture(const Text& text);

@@ -203,8 +203,9 @@ mergeInto(LibraryManager.library, {
     files[path].then(finish);
   },
 
-  // The SVG pictures under a folder, decoded by the browser once (pictures_pre.js may have begun it
-  // while the program loaded); each is drawn later at the size asked for, on a canvas of the page's own.
+  // The SVG pictures under a folder, decoded by the browser once (the page has begun most of them while
+  // the program loaded; pictures_pre.js); each is drawn later at the size asked for, on a canvas of the
+  // page's own.
   numbrook_pictures_decode: function (dirPtr, id) {
     Module['numbrookDecodePictures'](UTF8ToString(dirPtr)).then(function () {
       Module['_numbrook_pictures_decoded'](id);
