@@ -6,11 +6,9 @@
 // side is measured twice, alternately, for N seconds by N clients. Goal: at least nginx's requests a second
 // and at most its p99, in both modes.
 #include "bench/server_bench_support.h"
+#include "tests/support/loopback_connect.h"
 #include "tests/support/nginx_config.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,22 +42,6 @@ using Clock = std::chrono::steady_clock;
 
 enum class Mode { KeepAlive, Close };
 
-int connectTo(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        close(fd);
-        return -1;
-    }
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
 struct Load {
     double perSecond { 0 };
     double p99Ms { 0 };
@@ -89,7 +71,7 @@ Load measure(int port, Mode mode, std::size_t clients, std::chrono::milliseconds
             while (Clock::now() < end) {
                 const auto start = Clock::now();
                 if (fd < 0) {
-                    fd = connectTo(port);
+                    fd = testing_support::connectLoopback(port);
                     pending.clear();
                 }
                 const HttpAnswer a = fd < 0 || send(fd, request.data(), request.size(), MSG_NOSIGNAL) < 0

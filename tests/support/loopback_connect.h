@@ -1,5 +1,6 @@
-// A TCP connection to a loopback port from a chosen loopback source address, for the question server's
-// tests and benchmarks: a limit per client address is reached by connecting from many of them.
+// TCP connections to a loopback port, for the question server's tests and benchmarks: from the system's
+// own source address, or from a chosen one (a limit per client address is reached by connecting from
+// many of them).
 #pragma once
 
 #include <arpa/inet.h>
@@ -37,6 +38,26 @@ inline int connectFrom(const std::string& source, int port, Connect mode = Conne
         close(fd);
         return -1;
     }
+    return fd;
+}
+
+// A connection to 127.0.0.1:`port` from an address and port the system picks, with Nagle's delay off;
+// -1 on failure.
+inline int connectLoopback(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
 }
 

@@ -1,13 +1,12 @@
 // numbrook-server as its users run it: the answers it gives, its log, many clients at once, slow clients,
 // the checks at start, the export and a clean stop.
 #include "tests/support/child_process.h"
+#include "tests/support/loopback_connect.h"
 #include "tests/support/test_app.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -36,15 +35,9 @@ std::string bankText()
 // Sends raw bytes and gives back whatever comes before the server closes.
 std::string rawExchange(int port, const std::string& request)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
+    const int fd = testing_support::connectLoopback(port);
+    if (fd < 0)
         return "";
-    }
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string answer;
     char buffer[4096];
@@ -55,20 +48,6 @@ std::string rawExchange(int port, const std::string& request)
     return answer;
 }
 
-int connectLoopback(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Clients that start a request and then send one more header byte every half second, never finishing it,
 // for at most half a minute.
 class Dribblers {
@@ -77,7 +56,7 @@ public:
     {
         const std::string start = "GET " + kPath + "?grade=1&subject=M HTTP/1.1\r\nHost: x\r\nX-Slow: ";
         for (int i = 0; i < count; ++i) {
-            const int fd = connectLoopback(port);
+            const int fd = testing_support::connectLoopback(port);
             if (fd < 0)
                 continue;
             send(fd, start.data(), start.size(), MSG_NOSIGNAL);
