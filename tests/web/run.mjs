@@ -332,16 +332,20 @@ test('the speaker reads the question and its choices with the browser\'s English
   }
 });
 
-test('with no speech synthesis, or no voice in it, the quiz plays on after one diagnostic', async () => {
+test('with no speech synthesis, or no voice in it, or no Web Audio, the quiz plays on after one diagnostic each', async () => {
   const cases = [
     { mode: 'missing', line: /^numbrook: speech: no voice, reading aloud stays silent \(the browser has no speech synthesis\)$/ },
     // The empty list of voices and the failed utterances: one line between them.
     { mode: 'silent', line: /^numbrook: speech: no voice, reading aloud stays silent \((the browser lists no voice|the browser could not speak: synthesis-failed)\)$/ },
+    // Neither speech nor sounds: a line for each, the first chime's and no other.
+    { mode: 'missing', noWebAudio: true, line: /^numbrook: speech: no voice, reading aloud stays silent \(the browser has no speech synthesis\)$/ },
   ];
   for (const c of cases) {
     const phone = await Phone.open(browser, kDevices.iPhone);
     try {
       await installSpeechStandIn(phone.page, c.mode);
+      if (c.noWebAudio)
+        await phone.page.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
       await phone.goto(`${site.url}/?ads=off`);
       await phone.waitForLog(`Total Question:\t${bank.length}`);
       const question = await openExercise(phone);
@@ -356,6 +360,16 @@ test('with no speech synthesis, or no voice in it, the quiz plays on after one d
       await phone.page.waitForTimeout(300);
       const about = phone.others.filter((l) => /speech|voice/i.test(l));
       check(about.length === 1 && c.line.test(about[0]), `${c.mode}: the page wrote ${JSON.stringify(phone.others)}`);
+      // A second answer plays a second sound, which must not say it again.
+      await phone.touchWhenShown(text('Next'), `${c.mode}: Next`);
+      const next = await phone.waitFor((o) => o.id === 'query_text' && o.text !== question, `${c.mode}: the second question`);
+      const again = bank.find((r) => r.question_en === next.text);
+      await phone.touchWhenShown(image(`images/box_${again.answer.toLowerCase()}.png`), `${c.mode}: the second right box`);
+      await phone.waitFor((o) => o.id === 'rightText' && o.text === '2', `${c.mode}: the right counter at 2`);
+      await phone.page.waitForTimeout(300);
+      const audio = phone.others.filter((l) => /^numbrook: audio:/.test(l));
+      const audioWanted = c.noWebAudio ? ['numbrook: audio: no sound device, carrying on silently (the browser has no Web Audio)'] : [];
+      check(JSON.stringify(audio) === JSON.stringify(audioWanted), `${c.mode}: the page wrote ${JSON.stringify(audio)} of its sounds`);
     } finally {
       await phone.close();
     }
@@ -488,9 +502,9 @@ test('the first chime of a fresh page sounds: the audio context is made inside t
     await installOutputMeter(phone.page);
     await phone.goto(`${site.url}/?ads=off&read=off`);
     await phone.waitForLog(`Total Question:\t${bank.length}`);
-    check(await phone.page.evaluate(() => !(window.Module && Module.SDL2 && Module.SDL2.audioContext)), 'an audio context before any touch');
+    check(await phone.page.evaluate(() => window.audioContexts.length === 0), 'an audio context before any touch');
     const question = await openExercise(phone);
-    const state = await phone.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    const state = await phone.page.evaluate(() => window.audioContexts.length === 1 ? window.audioContexts[0].state : `${window.audioContexts.length} contexts`);
     check(state === 'running', `after the first touch the audio context is ${state}`);
     const record = bank.find((r) => r.question_en === question);
     const peak = await peakOver(phone, 900, () =>

@@ -135,29 +135,42 @@ export async function installSpeechStandIn(page, mode) {
   }, mode);
 }
 
-// Measures what the page plays: the loudest sample of each block its script processor (SDL's Web Audio
-// output) hands on, with the time, in window.audioBlocks.
+// Measures what the page plays: every audio context the page makes is kept in window.audioContexts, and
+// whatever it sends to the speakers passes an analyser first, whose loudest sample is read every 10 ms,
+// with the time, into window.audioBlocks.
 export async function installOutputMeter(page) {
   await page.addInitScript(() => {
     window.audioBlocks = [];
-    const Context = window.AudioContext || window.webkitAudioContext;
-    const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
-    const create = Context.prototype.createScriptProcessor;
-    Context.prototype.createScriptProcessor = function (...args) {
-      const node = create.apply(this, args);
-      Object.defineProperty(node, 'onaudioprocess', {
-        configurable: true,
-        get: () => handler.get.call(node),
-        set: (h) => handler.set.call(node, h && function (e) {
-          h.call(this, e);
-          let peak = 0;
-          for (let c = 0; c < e.outputBuffer.numberOfChannels; ++c)
-            for (const v of e.outputBuffer.getChannelData(c))
-              peak = Math.max(peak, Math.abs(v));
-          window.audioBlocks.push({ t: performance.now(), peak });
-        }),
-      });
-      return node;
+    window.audioContexts = [];
+    const Native = window.AudioContext || window.webkitAudioContext;
+    const connect = AudioNode.prototype.connect;
+    const meters = new WeakMap();
+    AudioNode.prototype.connect = function (target, ...rest) {
+      const meter = meters.get(this.context);
+      if (meter && target === this.context.destination && this !== meter)
+        return connect.call(this, meter, ...rest);
+      return connect.call(this, target, ...rest);
     };
+    class Metered extends Native {
+      constructor(...args) {
+        super(...args);
+        window.audioContexts.push(this);
+        const meter = this.createAnalyser();
+        meter.fftSize = 1024;
+        connect.call(meter, this.destination);
+        meters.set(this, meter);
+        const samples = new Float32Array(meter.fftSize);
+        setInterval(() => {
+          meter.getFloatTimeDomainData(samples);
+          let peak = 0;
+          for (const v of samples)
+            peak = Math.max(peak, Math.abs(v));
+          window.audioBlocks.push({ t: performance.now(), peak });
+        }, 10);
+      }
+    }
+    window.AudioContext = Metered;
+    if (window.webkitAudioContext)
+      window.webkitAudioContext = Metered;
   });
 }

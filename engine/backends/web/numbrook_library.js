@@ -446,35 +446,89 @@ mergeInto(LibraryManager.library, {
     document.documentElement.style.backgroundColor = 'rgb(' + r + ',' + g + ',' + b + ')';
   },
 
-  // SDL queues the input; these only wake the loop, which may be asleep while nothing changes.
-  // SDL's audio calls two functions of Emscripten's own, which only its SDL port would otherwise bring.
-  numbrook_page_listen_input__deps: ['$autoResumeAudioContext', '$dynCall'],
-  numbrook_page_listen_input: function () {
-    var wake = function () { Module['_numbrook_wake'](); };
-    // Browsers let a page start its sound only inside a touch or a key: the audio context that SDL opens
-    // with the first sound, later and outside any, would start suspended and drop the first chime. So it is
-    // made, or resumed, inside the first touches and keys, until it runs; SDL takes the one it finds.
-    var unlock = function () {
+  // Sounds go straight to Web Audio: each a buffer played once, through one gain that all share, which
+  // ducks whatever sounds while the browser speaks. No script of ours runs while they play.
+  $numbrookSound: {
+    context: null,
+    level: null,
+    duckedTo: 1,
+    // The page's one audio context, made on first need; null where the browser has no Web Audio or
+    // refuses one.
+    ready: function () {
+      if (numbrookSound.context)
+        return numbrookSound.context;
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context)
-        return;
-      var sdl = Module['SDL2'] = Module['SDL2'] || {};
-      if (!sdl.audioContext) {
-        try {
-          sdl.audioContext = new Context();
-        } catch (e) {
-          return;
-        }
-        Module['_numbrook_audio_unlocked']();
+        return null;
+      try {
+        var context = new Context();
+        var level = context.createGain();
+        level.gain.value = numbrookSound.duckedTo;
+        level.connect(context.destination);
+        numbrookSound.level = level;
+        numbrookSound.context = context;
+      } catch (e) {
+        return null;
       }
-      if (sdl.audioContext.state === 'running') {
+      return numbrookSound.context;
+    },
+  },
+
+  // Plays `count` mono 16-bit samples at `rate` once, now; 0 when there is no audio to play them on.
+  numbrook_sound_play__deps: ['$numbrookSound'],
+  numbrook_sound_play: function (samples, count, rate) {
+    var context = numbrookSound.ready();
+    if (!context || count <= 0)
+      return context ? 1 : 0;
+    var buffer;
+    try {
+      // The browser converts the sound's rate to its own.
+      buffer = context.createBuffer(1, count, rate);
+    } catch (e) {
+      return 0;
+    }
+    var data = buffer.getChannelData(0);
+    var from = samples >> 1;
+    for (var i = 0; i < count; ++i)
+      data[i] = HEAP16[from + i] / 32768;
+    var source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(numbrookSound.level);
+    source.start();
+    return 1;
+  },
+
+  // The level of every sound, those playing and those to come: lowered while the browser speaks.
+  numbrook_sound_duck__deps: ['$numbrookSound'],
+  numbrook_sound_duck: function (level) {
+    numbrookSound.duckedTo = level;
+    if (!numbrookSound.level)
+      return;
+    var gain = numbrookSound.level.gain, now = numbrookSound.context.currentTime;
+    gain.cancelScheduledValues(now);
+    // Over a few milliseconds, so that the change makes no click.
+    gain.setTargetAtTime(level, now, 0.004);
+  },
+
+  // SDL queues the input; these only wake the loop, which may be asleep while nothing changes.
+  numbrook_page_listen_input__deps: ['$numbrookSound'],
+  numbrook_page_listen_input: function () {
+    var wake = function () { Module['_numbrook_wake'](); };
+    // Browsers let a page start its sound only inside a touch or a key: an audio context made with the
+    // first sound, later and outside any, would start suspended and drop the first chime. So it is made,
+    // or resumed, inside the first touches and keys, until it runs.
+    var unlock = function () {
+      var context = numbrookSound.ready();
+      if (!context)
+        return;
+      if (context.state === 'running') {
         ['touchstart', 'touchend', 'mousedown', 'pointerdown', 'pointerup', 'keydown'].forEach(function (type) {
           window.removeEventListener(type, unlock, true);
         });
         return;
       }
-      if (sdl.audioContext.resume)
-        sdl.audioContext.resume();
+      if (context.resume)
+        context.resume();
     };
     // touchend and pointerup too: iOS lets audio start only when a touch ends.
     ['touchstart', 'touchend', 'mousedown', 'pointerdown', 'pointerup', 'keydown'].forEach(function (type) {

@@ -1,12 +1,14 @@
-// Speech through the script library's numbrook_speech_* functions, sounds through SdlAudio. The page
-// reports the start and end of an utterance, a browser that cannot speak at all and the browser's list of
-// voices through numbrook_speech_*; they come on the page's one thread, between passes of the loop.
+// Speech through the script library's numbrook_speech_* functions, sounds through its numbrook_sound_*
+// ones. The page reports the start and end of an utterance, a browser that cannot speak at all and the
+// browser's list of voices through numbrook_speech_*; they come on the page's one thread, between passes
+// of the loop.
 #include "engine/backends/web/page_audio.h"
 
-#include "engine/backends/sdl/sdl_audio.h"
+#include "engine/audio/audio_mix.h"
 
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <optional>
 
 extern "C" {
@@ -15,6 +17,8 @@ void numbrook_speech_speak(const char* text);
 void numbrook_speech_stop();
 int numbrook_speech_speaking();
 int numbrook_speech_position();
+int numbrook_sound_play(const std::int16_t* samples, int count, int rate);
+void numbrook_sound_duck(double level);
 }
 
 namespace engine {
@@ -23,7 +27,7 @@ namespace {
 
 class PageAudio final : public Audio {
 public:
-    explicit PageAudio(Console& console) : m_console(console), m_sounds(console, SdlAudio::SynthFactory {})
+    explicit PageAudio(Console& console) : m_console(console)
     {
         current() = this;
     }
@@ -56,7 +60,7 @@ public:
         if (m_speech != Stage::Ready)
             return;
         numbrook_speech_stop();
-        m_sounds.setSpeechElsewhere(false);
+        setDucked(false);
     }
 
     bool isSpeaking() const override { return m_speech == Stage::Ready && numbrook_speech_speaking() != 0; }
@@ -72,53 +76,41 @@ public:
     void prepare() override
     {
         // The voices start loading, in a task of their own that the frame the warm-up fell in need not
-        // wait for. The sound device waits for the audio context the first touch makes: opened before it,
-        // it would make one outside any touch, which a browser keeps silent.
-        m_soundsWanted = true;
-        emscripten_async_call([](void*) {
-            if (PageAudio* audio = current()) {
-                audio->speechReady();
-                if (audio->m_audioUnlocked)
-                    audio->m_sounds.prepare();
-            }
-        }, nullptr, 0);
-    }
-
-    // A touch or a key has made the page's audio context: a device the warm-up wanted opens on it, in a
-    // task after the touch's.
-    void audioUnlocked()
-    {
-        m_audioUnlocked = true;
-        if (!m_soundsWanted)
-            return;
+        // wait for. The sounds need nothing: the page makes their audio context inside the first touch,
+        // as a browser wants.
         emscripten_async_call([](void*) {
             if (PageAudio* audio = current())
-                audio->m_sounds.prepare();
+                audio->speechReady();
         }, nullptr, 0);
     }
 
     void play(const Sound& sound) override
     {
         // A missed end of speech must not keep the sounds ducked: the browser's own word counts here.
-        m_sounds.setSpeechElsewhere(isSpeaking());
-        m_sounds.play(sound);
+        setDucked(isSpeaking());
+        if (m_soundMissing)
+            return;
+        if (numbrook_sound_play(sound.samples.data(), static_cast<int>(sound.samples.size()), sound.sampleRate) == 0) {
+            m_soundMissing = true;
+            m_console.diagnostic("audio: no sound device, carrying on silently (the browser has no Web Audio)");
+        }
     }
 
-    void speechStarted() { m_sounds.setSpeechElsewhere(true); }
+    void speechStarted() { setDucked(true); }
 
     // The browser took an utterance, never started it and lists no voice: it cannot speak. Said once, and
     // nothing is ducked or asked of it again.
     void speechImpossible()
     {
         m_speech = Stage::Missing;
-        m_sounds.setSpeechElsewhere(false);
+        setDucked(false);
         reportSilence("the browser lists no voice and never started speaking");
     }
 
     // The utterance under way ended, or failed with `problem` (empty when it was only cut short).
     void speechEnded(const std::string& problem)
     {
-        m_sounds.setSpeechElsewhere(isSpeaking());
+        setDucked(isSpeaking());
         if (!problem.empty())
             reportSilence("the browser could not speak: " + problem);
     }
@@ -142,6 +134,15 @@ private:
         return m_speech == Stage::Ready;
     }
 
+    // Sounds under the browser's speech play at the level they would under speech of our own.
+    void setDucked(bool ducked)
+    {
+        if (ducked == m_ducked)
+            return;
+        m_ducked = ducked;
+        numbrook_sound_duck(ducked ? AudioMix::kDuckedLevel : 1.0);
+    }
+
     // One line in all, whichever way the browser turns out to have no voice.
     void reportSilence(const std::string& why)
     {
@@ -152,11 +153,10 @@ private:
     }
 
     Console& m_console;
-    SdlAudio m_sounds;
     Stage m_speech { Stage::NotTried };
     bool m_reported { false };
-    bool m_soundsWanted { false };
-    bool m_audioUnlocked { false };
+    bool m_ducked { false };
+    bool m_soundMissing { false };
 };
 
 } // namespace
@@ -175,12 +175,6 @@ EMSCRIPTEN_KEEPALIVE void numbrook_speech_ended(const char* problem)
 {
     if (auto* audio = engine::PageAudio::current())
         audio->speechEnded(problem ? problem : "");
-}
-
-EMSCRIPTEN_KEEPALIVE void numbrook_audio_unlocked()
-{
-    if (auto* audio = engine::PageAudio::current())
-        audio->audioUnlocked();
 }
 
 EMSCRIPTEN_KEEPALIVE void numbrook_speech_started()
