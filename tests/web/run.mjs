@@ -496,7 +496,7 @@ test('read=off says nothing and shows no speaker, the sounds stay; read=auto rea
   }
 });
 
-test('the first chime of a fresh page sounds: the audio context is made inside the first touch', async () => {
+test('the first chime of a fresh page sounds: the audio context is made inside the first touch, and resumed by a touch once stopped', async () => {
   const phone = await Phone.open(browser, kDevices.iPhone);
   try {
     await installOutputMeter(phone.page);
@@ -510,6 +510,14 @@ test('the first chime of a fresh page sounds: the audio context is made inside t
     const peak = await peakOver(phone, 900, () =>
       phone.touchWhenShown(image(`images/box_${record.answer.toLowerCase()}.png`), 'the right box'));
     check(peak > 0.05, `the first chime peaked at ${peak.toFixed(3)}`);
+    // The system stops the context (a call, the app sent to the background): the next touch resumes it.
+    await phone.page.evaluate(() => window.audioContexts[0].suspend());
+    await phone.touchWhenShown(text('Next'), 'Next');
+    const next = await phone.waitFor((o) => o.id === 'query_text' && o.text !== question, 'the second question');
+    const again = bank.find((r) => r.question_en === next.text);
+    const resumed = await peakOver(phone, 900, () =>
+      phone.touchWhenShown(image(`images/box_${again.answer.toLowerCase()}.png`), 'the second right box'));
+    check(resumed > 0.05, `the chime after the context was stopped peaked at ${resumed.toFixed(3)}`);
   } finally {
     await phone.close();
   }

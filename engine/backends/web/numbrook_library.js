@@ -515,19 +515,12 @@ mergeInto(LibraryManager.library, {
   numbrook_page_listen_input: function () {
     var wake = function () { Module['_numbrook_wake'](); };
     // Browsers let a page start its sound only inside a touch or a key: an audio context made with the
-    // first sound, later and outside any, would start suspended and drop the first chime. So it is made,
-    // or resumed, inside the first touches and keys, until it runs.
+    // first sound, later and outside any, would start suspended and drop the first chime. So it is made
+    // inside the first touch or key, and resumed inside any later one that finds it stopped (iOS stops it
+    // for a call, or when the app goes to the background).
     var unlock = function () {
       var context = numbrookSound.ready();
-      if (!context)
-        return;
-      if (context.state === 'running') {
-        ['touchstart', 'touchend', 'mousedown', 'pointerdown', 'pointerup', 'keydown'].forEach(function (type) {
-          window.removeEventListener(type, unlock, true);
-        });
-        return;
-      }
-      if (context.resume)
+      if (context && context.state !== 'running' && context.resume)
         context.resume();
     };
     // touchend and pointerup too: iOS lets audio start only when a touch ends.
