@@ -474,18 +474,21 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // Plays `count` mono 16-bit samples at `rate` once, now; 0 when there is no audio to play them on.
+  // Plays `count` mono 16-bit samples at `rate` once, now: 1 when it plays, 0 when there is no audio to
+  // play it on, -1 when the browser refuses a buffer of that rate.
   numbrook_sound_play__deps: ['$numbrookSound'],
   numbrook_sound_play: function (samples, count, rate) {
     var context = numbrookSound.ready();
-    if (!context || count <= 0)
-      return context ? 1 : 0;
+    if (!context)
+      return 0;
+    if (count <= 0)
+      return 1;
     var buffer;
     try {
       // The browser converts the sound's rate to its own.
       buffer = context.createBuffer(1, count, rate);
     } catch (e) {
-      return 0;
+      return -1;
     }
     var data = buffer.getChannelData(0);
     var from = samples >> 1;

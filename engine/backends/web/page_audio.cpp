@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 extern "C" {
 int numbrook_speech_available();
@@ -90,9 +91,13 @@ public:
         setDucked(isSpeaking());
         if (m_soundMissing)
             return;
-        if (numbrook_sound_play(sound.samples.data(), static_cast<int>(sound.samples.size()), sound.sampleRate) == 0) {
+        const int played = numbrook_sound_play(sound.samples.data(), static_cast<int>(sound.samples.size()), sound.sampleRate);
+        if (played == 0) {
             m_soundMissing = true;
             m_console.diagnostic("audio: no sound device, carrying on silently (the browser has no Web Audio)");
+        } else if (played < 0 && !m_rateRefused) {
+            m_rateRefused = true;
+            m_console.diagnostic("audio: the browser refused a sound of " + std::to_string(sound.sampleRate) + " Hz");
         }
     }
 
@@ -157,6 +162,7 @@ private:
     bool m_reported { false };
     bool m_ducked { false };
     bool m_soundMissing { false };
+    bool m_rateRefused { false };
 };
 
 } // namespace
