@@ -51,14 +51,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 find_program(FONTTOOLS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(WEB_RESOURCES ${CMAKE_BINARY_DIR}/web-resources)
 set(SITE_FONTS ${CMAKE_BINARY_DIR}/web-fonts)
+set(LATIN_FONTS OpenSans-Regular OpenSans-Bold Roboto-Light Roboto-Regular Roboto-Bold)
 set(WEB_FONT_FILES)
-foreach(font OpenSans-Regular OpenSans-Bold Roboto-Light Roboto-Regular Roboto-Bold DroidSansFallbackFull)
+foreach(font IN LISTS LATIN_FONTS ITEMS DroidSansFallbackFull)
     list(APPEND WEB_FONT_FILES ${SITE_FONTS}/${font}.ttf)
 endforeach()
 set(FONT_TEXT ${CMAKE_BINARY_DIR}/font-text.txt)
 set(LATIN_RANGES "U+0000-024F,U+0300-036F,U+0370-03FF,U+0400-04FF,U+1E00-1EFF,U+2000-206F,U+20A0-20CF,U+2100-214F,U+2190-21FF,U+2200-22FF,U+25A0-25FF")
 set(SUBSET_LATIN_FONTS)
-foreach(font OpenSans-Regular OpenSans-Bold Roboto-Light Roboto-Regular Roboto-Bold)
+foreach(font IN LISTS LATIN_FONTS)
     list(APPEND SUBSET_LATIN_FONTS
         COMMAND ${PYFTSUBSET} ${NUMBROOK_RESOURCES}/fonts/${font}.ttf --text-file=${FONT_TEXT}
                 --unicodes=${LATIN_RANGES} --layout-features= --no-hinting

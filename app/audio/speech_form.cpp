@@ -3,6 +3,7 @@
 #include "app/audio/speech_form.h"
 
 #include "app/bank/question_format.h"
+#include "engine/core/strings.h"
 
 #include <array>
 #include <cctype>
@@ -130,7 +131,7 @@ std::string sayOrdinal(const std::string& m)
         { "eight", "eighth" }, { "nine", "ninth" }, { "twelve", "twelfth" } } };
     for (const auto& [cardinal, ordinal] : irregular) {
         const std::string c = cardinal;
-        if (words.size() >= c.size() && words.compare(words.size() - c.size(), c.size(), c) == 0) {
+        if (engine::endsWith(words, c)) {
             const char before = words.size() > c.size() ? words[words.size() - c.size() - 1] : ' ';
             if (before == ' ' || before == '-')
                 return words.substr(0, words.size() - c.size()) + ordinal;

@@ -1,6 +1,8 @@
 // Variant lookup with a cache, and PNG header and SVG root readers so sizes are known without drawing pictures.
 #include "engine/display/image_files.h"
 
+#include "engine/core/strings.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +51,7 @@ std::optional<Size> ImageFiles::naturalSize(const std::string& file) const
 std::string svgSourceOf(const std::string& file)
 {
     const std::string ext = ".png";
-    if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0)
+    if (file.size() <= ext.size() || !endsWith(file, ext))
         return "";
     return file.substr(0, file.size() - ext.size()) + ".svg";
 }

@@ -49,6 +49,12 @@ private:
     std::optional<std::int64_t> m_epoch;
 };
 
+// The file of a font name's own face, under the resources.
+std::string ownFontFile(const FontLibrary& fonts, const std::string& resourceDir, const std::string& name)
+{
+    return resourceDir + "/" + fonts.filesFor(name).front();
+}
+
 // Runs `step` in a later task of the page.
 void later(std::function<void()> step)
 {
@@ -192,7 +198,7 @@ private:
         names.push_back(kSystemFont);
         names.push_back(kSystemFontBold);
         for (const std::string& name : names)
-            m_backend.prefetchFont(m_runtime->storage().resourceDir() + "/" + m_runtime->fonts().filesFor(name).front());
+            m_backend.prefetchFont(ownFontFile(m_runtime->fonts(), m_runtime->storage().resourceDir(), name));
     }
 
     void start()
@@ -252,7 +258,7 @@ void runInPage(const AppDefinition& app, const PageOptions& options)
     if (app.firstFonts) {
         const FontLibrary fonts(options.device.platform);
         for (const std::string& name : app.firstFonts(options.device.platform))
-            PageFonts::fetchAhead(options.resourceDir, options.resourceDir + "/" + fonts.filesFor(name).front());
+            PageFonts::fetchAhead(options.resourceDir, ownFontFile(fonts, options.resourceDir, name));
     }
     // Each step a task of its own, so that the page answers between them.
     page::decodePictures(options.resourceDir, [start] {

@@ -44,6 +44,14 @@ std::string text(beast::string_view view)
     return std::string(view.data(), view.size());
 }
 
+// The error of a call on the bare socket that failed with `error`, as the loop's own calls give it.
+beast::error_code bareSocketError(int error)
+{
+    if (error == EAGAIN || error == EWOULDBLOCK)
+        return net::error::would_block;
+    return beast::error_code(error, boost::system::system_category());
+}
+
 } // namespace
 
 Connection::Connection(net::io_context& io, int descriptor, net::ip::tcp protocol, std::string remote,
@@ -83,8 +91,7 @@ bool Connection::attach()
     m_socket.assign(m_protocol, m_descriptor, ec);
     if (ec) {
         // The loop could not take it (out of memory): the connection ends here.
-        m_closed = true;
-        ::close(m_descriptor);
+        closeSocket();
         return false;
     }
     m_attached = true;
@@ -104,10 +111,8 @@ void Connection::readAvailable(beast::error_code& ec)
         ec = {};
     } else if (n == 0) {
         ec = net::error::eof;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        ec = net::error::would_block;
     } else {
-        ec = beast::error_code(errno, boost::system::system_category());
+        ec = bareSocketError(errno);
     }
 }
 
@@ -127,8 +132,7 @@ std::size_t Connection::writeAvailable(const std::array<net::const_buffer, 2>& b
         ec = {};
         return static_cast<std::size_t>(n);
     }
-    ec = errno == EAGAIN || errno == EWOULDBLOCK ? beast::error_code(net::error::would_block)
-                                                 : beast::error_code(errno, boost::system::system_category());
+    ec = bareSocketError(errno);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/backends/sdl/png_file.h"
 #include "engine/backends/sdl/sdl_fonts.h"
+#include "engine/core/strings.h"
 #include "engine/display/image_files.h"
 #include "engine/display/text.h"
 
@@ -305,8 +306,7 @@ SdlRenderer::Picture SdlRenderer::load(const std::string& path, int width, int h
         return p;
     if (streamPicture(path, width, height, part, p))
         return p;
-    const bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-    if (svg && m_svgReader) {
+    if (m_svgReader && endsWith(path, ".svg")) {
         svgPicture(path, width, height, p);
         return p;
     }

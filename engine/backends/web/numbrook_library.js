@@ -21,17 +21,20 @@ mergeInto(LibraryManager.library, {
       wholeMs = shorter['wholeMs'] || wholeMs;
     }
     var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
-    var request = { abort: function () { if (controller) controller.abort(); }, timers: [] };
-    numbrookWeb.requests[id] = request;
-    var stopTimers = function () {
-      request.timers.forEach(function (t) { clearTimeout(t); clearInterval(t); });
-      request.timers = [];
+    var request = {
+      timers: [],
+      stopTimers: function () {
+        request.timers.forEach(function (t) { clearTimeout(t); clearInterval(t); });
+        request.timers = [];
+      },
+      abort: function () { if (controller) controller.abort(); },
     };
+    numbrookWeb.requests[id] = request;
     var done = function (outcome, status, bytes, error) {
       if (!(id in numbrookWeb.requests))
         return;
       delete numbrookWeb.requests[id];
-      stopTimers();
+      request.stopTimers();
       var body = 0, size = bytes ? bytes.length : 0;
       if (size > 0) {
         body = _malloc(size);
@@ -136,7 +139,7 @@ mergeInto(LibraryManager.library, {
     var request = numbrookWeb.requests[id];
     delete numbrookWeb.requests[id];
     if (request) {
-      request.timers.forEach(function (t) { clearTimeout(t); clearInterval(t); });
+      request.stopTimers();
       request.abort();
     }
   },
@@ -185,11 +188,7 @@ mergeInto(LibraryManager.library, {
           if (registration.active)
             registration.active.postMessage({ 'type': 'keep', 'urls': [fetched] });
         });
-      var parts = path.split('/'), dir = '';
-      for (var i = 1; i < parts.length - 1; ++i) {
-        dir += '/' + parts[i];
-        try { FS.mkdir(dir); } catch (e) {}
-      }
+      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
       FS.writeFile(path, new Uint8Array(buffer));
       return true;
     }).catch(function (e) {
